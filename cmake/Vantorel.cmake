@@ -1,0 +1,106 @@
+# Shared helpers for the project's targets.
+
+# Strict warnings on our own code only (third-party headers are included as SYSTEM).
+function(vantorel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# Adds every CMakeLists.txt-bearing subdirectory of the current directory, so that
+# several people can add folders without editing one shared list.
+function(vantorel_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# vantorel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [DISPLAY])
+# A GoogleTest executable registered with CTest. DISPLAY marks tests that need an
+# X display (the test command provides one under Xvfb when none is set).
+function(vantorel_add_test)
+  cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(VANTOREL_FUZZ)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  vantorel_warnings(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${T_NAME} PRIVATE
+    VANTOREL_SOURCE_ROOT="${VANTOREL_SOURCE_ROOT}"
+    VANTOREL_BINARY_ROOT="${CMAKE_BINARY_DIR}")
+  set(labels ${T_LABELS})
+  if(T_DISPLAY)
+    list(APPEND labels display)
+  endif()
+  if(NOT labels)
+    set(labels logic)
+  endif()
+  include(GoogleTest)
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${VANTOREL_SOURCE_ROOT}
+    PROPERTIES LABELS "${labels}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vantorel_add_fuzzer(NAME name SOURCES ... LIBS ... SEEDS dir-or-file ... [SECONDS n])
+# A libFuzzer target, built only in the fuzz preset. Its CTest entry runs it briefly
+# over a fresh copy of its seeds; run it longer by hand with -max_total_time.
+function(vantorel_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME;SECONDS" "SOURCES;LIBS;SEEDS" ${ARGN})
+  if(NOT VANTOREL_FUZZ)
+    return()
+  endif()
+  if(NOT F_SECONDS)
+    set(F_SECONDS 20)
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  vantorel_warnings(${F_NAME})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${F_NAME})
+  add_test(NAME ${F_NAME}
+    COMMAND ${CMAKE_COMMAND}
+      -DFUZZER=$<TARGET_FILE:${F_NAME}>
+      -DCORPUS=${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus
+      "-DSEEDS=${F_SEEDS}"
+      -DSECONDS=${F_SECONDS}
+      -P ${VANTOREL_SOURCE_ROOT}/cmake/RunFuzzer.cmake)
+  set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+# vantorel_library(NAME name [LIBS ...])
+# A static library of every .cpp in the current folder (an interface library
+# while the folder has none yet), with the repository root on the include path.
+function(vantorel_library)
+  cmake_parse_arguments(L "" "NAME" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${L_NAME} STATIC ${sources})
+    vantorel_warnings(${L_NAME})
+    target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
+  else()
+    add_library(${L_NAME} INTERFACE)
+    target_include_directories(${L_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${L_NAME} INTERFACE ${L_LIBS})
+  endif()
+endfunction()
+
+# Adds every .cpp of the current folder, except the ones named in EXCLUDE, to
+# the program library.
+function(vantorel_program_sources)
+  cmake_parse_arguments(P "" "" "EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(e ${P_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${e})
+  endforeach()
+  if(sources)
+    target_sources(vantorel_program PRIVATE ${sources})
+  endif()
+endfunction()

@@ -1,0 +1,28 @@
+#pragma once
+// Process and clock services under the Win32 names the program calls:
+// the module handle, the system version, the high-resolution counter and
+// thread affinity. Implemented in platform/sdl/ (SDL's performance counter,
+// uname, sched_getaffinity and pthread_setaffinity_np).
+#include "platform/result.h"
+#include "platform/window.h"
+
+#include <cstdint>
+
+using DWORD_PTR = std::uintptr_t;
+
+union LARGE_INTEGER {
+    std::int64_t QuadPart;
+};
+
+HINSTANCE GetModuleHandleA(const char* moduleName);
+
+// Low byte: major version, next byte: minor version (on Linux the kernel's).
+DWORD GetVersion();
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+
+HANDLE GetCurrentProcess();
+HANDLE GetCurrentThread();
+BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask);
+DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
