@@ -1,0 +1,17 @@
+#pragma once
+// The Direct3D object, the one device, its multisample choice, device reset and
+// the full-screen toggle.
+#include "platform/d3d9.h"
+
+extern IDirect3D9* direct3D;
+extern IDirect3DDevice9* device;
+extern D3DPRESENT_PARAMETERS presentParams;
+extern unsigned int msaaSamples;   // 1 when not multisampled
+extern unsigned int maxAnisotropy; // 1 when anisotropic filtering is unsupported
+extern bool fullScreen;
+
+bool initDirect3D();
+void chooseMultisampleType(D3DFORMAT backBufferFormat, D3DFORMAT depthStencilFormat,
+                           BOOL windowed);
+bool resetDevice();
+void toggleFullScreen();
