@@ -1,0 +1,125 @@
+#pragma once
+// The OpenGL device behind IDirect3DDevice9, as the rest of platform/gl sees it
+// (effects, textures, meshes, the font). Only platform/gl includes this.
+//
+// How to draw with it, from another platform/gl object:
+//   1. GlDevice* gl = glDeviceOf(device);    // nullptr if not an OpenGL device
+//   2. makeCurrent(*gl);                      // before any GL call
+//   3. buffers: createGlBuffer / updateGlBuffer / deleteGlBuffer (ELEMENT or ARRAY);
+//   4. bindVertexLayout(*gl, elements, vertexBuffer, offset, stride): the
+//      device's vertex array gets one attribute per element of stream 0, at
+//      the location of its semantic (attributeLocation), which is where every
+//      effect program binds its `in NAME : SEMANTIC` inputs;
+//   5. bindIndexBuffer(*gl, indexBuffer), then beginDraw(*gl) (back buffer as
+//      the draw target, viewport), then glDrawElements / glDrawArrays.
+// The program, textures and pass states come from the current effect pass
+// (BeginPass), exactly as for IDirect3DDevice9::DrawPrimitive.
+//
+// State shadow: the device remembers what it has bound (program, vertex array,
+// buffers, textures and samplers per unit, framebuffer, raster state) and skips
+// calls that change nothing. Code that makes GL calls of its own that change
+// any of these must call invalidateStateShadow afterwards, so the next bind is
+// issued for real. Prefer the helpers below, which keep the shadow right.
+//
+// Context loss: when GL robustness reports a reset, every GL object is gone.
+// The next successful Reset makes a new context and then calls restore on
+// every registered GlManagedLink, which must rebuild its GL objects from its
+// own CPU copy. Objects that own GL names register once at creation and
+// unregister before they delete them.
+#include "platform/d3d9.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct GlDevice;
+
+// The OpenGL device behind an interface pointer; nullptr when it is another
+// implementation (a fake) or nullptr.
+GlDevice* glDeviceOf(IDirect3DDevice9* device);
+IDirect3DDevice9* interfaceOf(GlDevice& device);
+
+// Makes the device's context current on the calling thread. False when the
+// context is gone (lost and not yet reset).
+bool makeCurrent(GlDevice& device);
+
+// What the context offers, read once at creation.
+struct GlFeatures {
+    int majorVersion = 0, minorVersion = 0;
+    bool clipControl = false; // depth 0..1 without a shader remap
+    bool anisotropy = false;  // GL_EXT_texture_filter_anisotropic or GL 4.6
+    float maxAnisotropy = 1.0f;
+    bool s3tc = false;       // DXT1/3/5 (GL_EXT_texture_compression_s3tc)
+    bool s3tcSrgb = false;   // their sRGB forms
+    bool bptc = false;       // BC7 and its sRGB form (GL_ARB_texture_compression_bptc or 4.2)
+    bool robustness = false; // glGetGraphicsResetStatus is available
+    int maxSamples = 1;
+};
+const GlFeatures& features(const GlDevice& device);
+
+// Vertex attribute location of a declaration usage and index, or -1 when
+// effects cannot bind it (see Content/Shaders/README.md for the semantics).
+int attributeLocation(BYTE usage, BYTE usageIndex);
+inline constexpr int kAttributeLocationCount = 16;
+
+// Buffers. target is GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER; data may be
+// nullptr (contents undefined). Return 0 on failure.
+GLuint createGlBuffer(GlDevice& device, GLenum target, const void* data, std::size_t bytes);
+void updateGlBuffer(GlDevice& device, GLenum target, GLuint buffer, std::size_t offset,
+                    const void* data, std::size_t bytes);
+void deleteGlBuffer(GlDevice& device, GLuint buffer);
+
+// Vertex layout from a declaration (read up to its D3DDECL_END) over one
+// vertex buffer; elements of other streams than 0 are ignored. False when an
+// element has a type the layer does not draw.
+bool bindVertexLayout(GlDevice& device, const D3DVERTEXELEMENT9* elements, GLuint buffer,
+                      std::size_t offset, UINT stride);
+void bindIndexBuffer(GlDevice& device, GLuint buffer);
+
+// Targets the back buffer and its viewport; call right before a draw call.
+void beginDraw(GlDevice& device);
+
+// Raster state of a pass. cullWinding is the winding that is culled as seen on
+// screen: GL_CCW (the default), GL_CW, or GL_NONE for no culling.
+enum class GlBlend { None, Alpha, Additive };
+struct GlRasterState {
+    GLenum cullWinding = GL_CCW;
+    bool depthTest = true;
+    bool depthWrite = true;
+    GlBlend blend = GlBlend::None;
+};
+void applyRasterState(GlDevice& device, const GlRasterState& state);
+
+// Shadowed binds.
+void useProgram(GlDevice& device, GLuint program);
+void bindTexture(GlDevice& device, GLuint unit, GLuint texture); // GL_TEXTURE_2D
+void bindSampler(GlDevice& device, GLuint unit, GLuint sampler);
+void bindArrayBuffer(GlDevice& device, GLuint buffer);
+void invalidateStateShadow(GlDevice& device);
+inline constexpr GLuint kTextureUnitCount = 16;
+
+// The GL texture name of one of our textures (0 for nullptr or a foreign one).
+GLuint glTextureName(IDirect3DTexture9* texture);
+
+// Objects that must rebuild their GL names after a real context loss.
+struct GlManagedLink {
+    GlManagedLink* previous = nullptr;
+    GlManagedLink* next = nullptr;
+    void (*restore)(GlManagedLink& self, GlDevice& device) = nullptr;
+};
+void registerManaged(GlDevice& device, GlManagedLink& link);
+void unregisterManaged(GlDevice& device, GlManagedLink& link);
+
+// The back buffer's size in pixels and sample count (1 when not multisampled).
+void backBufferSize(const GlDevice& device, int* width, int* height, int* samples);
+
+// For tests: the back buffer's current contents, resolved, as RGBA8 bytes with
+// the top row first. False when the device cannot be read.
+bool readBackBuffer(GlDevice& device, std::vector<std::uint8_t>* rgba, int* width, int* height);
+
+// For tests: while set, the device behaves as lost (TestCooperativeLevel
+// reports D3DERR_DEVICELOST); once cleared it reports D3DERR_DEVICENOTRESET
+// until a Reset succeeds.
+void simulateDeviceLoss(GlDevice& device, bool lost);
