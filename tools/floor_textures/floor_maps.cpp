@@ -1,0 +1,177 @@
+#include "tools/floor_textures/floor_maps.h"
+
+#include "tools/floor_textures/flagstone_pattern.h"
+#include "tools/floor_textures/periodic_noise.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace floor_textures {
+namespace {
+
+// Sizes in tile units (the tile is 1 x 1; at 512 texels one texel is 1/512).
+constexpr double mortarHalfWidth = 0.0055;
+constexpr double chipDepth = 0.0045;    // how far worn chips reach into a stone
+constexpr double bevelWidth = 0.024;    // the rounded, worn rim of each stone
+constexpr double warpAmplitude = 0.014; // how wavy the mortar lines run
+constexpr double bumpScale = 14.0;
+
+// Seeds, one per independent pattern.
+enum Seed : std::uint32_t {
+    warpU = 101,
+    warpV = 102,
+    chips = 103,
+    surface = 104,
+    pits = 105,
+    mortarGrain = 106,
+    stoneHeight = 107,
+    tiltU = 108,
+    tiltV = 109,
+    palette = 110,
+    brightness = 111,
+    mottling = 112,
+    tint = 113,
+    stains = 114,
+    grain = 115,
+};
+
+struct Rgb {
+    double r, g, b;
+};
+
+constexpr Rgb stonePalette[] = {
+    {0.56, 0.54, 0.50}, // warm grey
+    {0.62, 0.56, 0.47}, // sandstone
+    {0.48, 0.49, 0.50}, // slate
+    {0.52, 0.47, 0.41}, // brown
+    {0.66, 0.64, 0.59}, // limestone
+    {0.58, 0.50, 0.46}, // red sandstone
+};
+constexpr int paletteSize = sizeof(stonePalette) / sizeof(stonePalette[0]);
+constexpr Rgb mortarColor = {0.30, 0.28, 0.25};
+
+double clamp01(double value) {
+    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+}
+
+std::uint8_t toByte(double value) {
+    return static_cast<std::uint8_t>(clamp01(value) * 255.0 + 0.5);
+}
+
+int wrap(int i, int size) {
+    return ((i % size) + size) % size;
+}
+
+// What both the height and the colour need to know about one texel.
+struct TexelSample {
+    StoneSample stone;
+    double rim = 0;      // 0 in the mortar, rising over the worn rim to 1 on the stone's face
+    double height = 0;   // in [0, 1]
+    double u = 0, v = 0; // the warped position
+};
+
+TexelSample sampleTexel(double u, double v) {
+    static const FlagstoneLayout layout;
+    TexelSample t;
+    t.u = u + (fractalNoise(u, v, 6, 3, Seed::warpU) - 0.5) * 2.0 * warpAmplitude;
+    t.v = v + (fractalNoise(u, v, 6, 3, Seed::warpV) - 0.5) * 2.0 * warpAmplitude;
+    t.stone = sampleStone(layout, t.u, t.v);
+
+    const double chip = chipDepth * fractalNoise(u, v, 48, 3, Seed::chips);
+    const double across = clamp01((t.stone.edgeDistance - mortarHalfWidth - chip) / bevelWidth);
+    t.rim = across * (2.0 - across);
+
+    const auto stoneId = static_cast<std::uint32_t>(t.stone.stone);
+    const double tilt = (hashUnit(stoneId, 0, Seed::tiltU) - 0.5) * (t.u - t.stone.centreU) +
+                        (hashUnit(stoneId, 0, Seed::tiltV) - 0.5) * (t.v - t.stone.centreV);
+    const double face = 0.78 + 0.14 * hashUnit(stoneId, 0, Seed::stoneHeight) + 0.9 * tilt +
+                        0.10 * (fractalNoise(u, v, 8, 5, Seed::surface) - 0.5) +
+                        0.03 * (valueNoise(u, v, 128, Seed::pits) - 0.5);
+    const double mortar = 0.08 + 0.08 * fractalNoise(u, v, 64, 2, Seed::mortarGrain);
+    t.height = clamp01(mortar + (face - mortar) * t.rim);
+    return t;
+}
+
+Rgb stoneColor(const TexelSample& t, double u, double v, std::uint32_t texelHash) {
+    const auto stoneId = static_cast<std::uint32_t>(t.stone.stone);
+    const Rgb base = stonePalette[hash3(stoneId, 0, Seed::palette) % paletteSize];
+    const double bright = 0.86 + 0.24 * hashUnit(stoneId, 0, Seed::brightness);
+    const double mottle = 0.80 + 0.38 * fractalNoise(u, v, 6, 4, Seed::mottling);
+    const double warm = (fractalNoise(u, v, 4, 3, Seed::tint) - 0.5) * 0.12;
+    const double stainNoise = fractalNoise(u, v, 10, 4, Seed::stains);
+    const double stain = stainNoise > 0.6 ? 1.0 - 0.9 * (stainNoise - 0.6) : 1.0;
+    const double speck = 0.96 + 0.08 * static_cast<double>(texelHash >> 24) / 255.0;
+    const double edgeDirt = 0.78 + 0.22 * t.rim;
+    const double k = bright * mottle * stain * speck * edgeDirt;
+    return {base.r * k * (1.0 + warm), base.g * k, base.b * k * (1.0 - warm)};
+}
+
+Rgb texelColor(const TexelSample& t, double u, double v, std::uint32_t texelHash) {
+    const double grain = 0.85 + 0.3 * static_cast<double>((texelHash >> 8) & 0xFF) / 255.0;
+    const double mortarShade = (0.8 + 0.4 * fractalNoise(u, v, 32, 3, Seed::mortarGrain)) * grain;
+    const Rgb mortar = {mortarColor.r * mortarShade, mortarColor.g * mortarShade,
+                        mortarColor.b * mortarShade};
+    const Rgb stone = stoneColor(t, u, v, texelHash);
+    const double w = t.rim < 0.35 ? t.rim / 0.35 : 1.0; // mortar fades into the worn rim
+    return {mortar.r + (stone.r - mortar.r) * w, mortar.g + (stone.g - mortar.g) * w,
+            mortar.b + (stone.b - mortar.b) * w};
+}
+
+void putColor(dds::TexelImage& image, int x, int y, const Rgb& c) {
+    std::uint8_t* texel = dds::texelAt(image, x, y);
+    texel[0] = toByte(c.b);
+    texel[1] = toByte(c.g);
+    texel[2] = toByte(c.r);
+    texel[3] = 255;
+}
+
+} // namespace
+
+dds::TexelImage buildNormalMap(const std::vector<double>& height, int size, double scale) {
+    dds::TexelImage image = dds::makeImage(size, size, dds::TexelLayout::X8R8G8B8);
+    const auto at = [&](int x, int y) {
+        return height[static_cast<std::size_t>(wrap(y, size)) * size + wrap(x, size)];
+    };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            // Sobel slopes of the height along +u (columns) and +v (rows).
+            const double du = (at(x + 1, y - 1) + 2.0 * at(x + 1, y) + at(x + 1, y + 1) -
+                               at(x - 1, y - 1) - 2.0 * at(x - 1, y) - at(x - 1, y + 1)) /
+                              8.0;
+            const double dv = (at(x - 1, y + 1) + 2.0 * at(x, y + 1) + at(x + 1, y + 1) -
+                               at(x - 1, y - 1) - 2.0 * at(x, y - 1) - at(x + 1, y - 1)) /
+                              8.0;
+            // The surface (u, v, scale * h) has the normal (-scale dh/du, -scale dh/dv, 1).
+            const double nx = -scale * du, ny = -scale * dv, nz = 1.0;
+            const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            std::uint8_t* texel = dds::texelAt(image, x, y);
+            texel[0] = toByte((nz / length + 1.0) * 0.5);
+            texel[1] = toByte((ny / length + 1.0) * 0.5);
+            texel[2] = toByte((nx / length + 1.0) * 0.5);
+            texel[3] = 255;
+        }
+    }
+    return image;
+}
+
+FloorMaps buildFloorMaps(int size) {
+    FloorMaps maps{dds::makeImage(size, size, dds::TexelLayout::X8R8G8B8),
+                   dds::makeImage(size, size, dds::TexelLayout::L8),
+                   {}};
+    std::vector<double> height(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double u = (x + 0.5) / size, v = (y + 0.5) / size;
+            const TexelSample t = sampleTexel(u, v);
+            height[static_cast<std::size_t>(y) * size + x] = t.height;
+            *dds::texelAt(maps.height, x, y) = toByte(t.height);
+            const std::uint32_t texelHash =
+                hash3(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), Seed::grain);
+            putColor(maps.color, x, y, texelColor(t, u, v, texelHash));
+        }
+    }
+    maps.normal = buildNormalMap(height, size, bumpScale);
+    return maps;
+}
+
+} // namespace floor_textures
