@@ -1,0 +1,387 @@
+// The DDS reader: a 124-byte header after the "DDS " magic, an optional
+// 20-byte extended header (FourCC "DX10"), then every mip level of one 2D
+// surface, largest first, rows tightly packed. Every size is checked against
+// the bytes that remain before anything is allocated.
+#include "platform/image/image.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+namespace {
+
+constexpr size_t kMagicBytes = 4;
+constexpr size_t kHeaderBytes = 124;
+constexpr size_t kPixelFormatBytes = 32;
+constexpr size_t kExtendedHeaderBytes = 20;
+
+// Header flags, pixel format flags, capabilities.
+constexpr uint32_t kFlagMipMapCount = 0x20000;
+constexpr uint32_t kFlagDepth = 0x800000;
+constexpr uint32_t kPixelAlphaPixels = 0x1;
+constexpr uint32_t kPixelAlpha = 0x2;
+constexpr uint32_t kPixelFourCC = 0x4;
+constexpr uint32_t kPixelRgb = 0x40;
+constexpr uint32_t kPixelLuminance = 0x20000;
+constexpr uint32_t kCapsMipMap = 0x400000;
+constexpr uint32_t kCaps2CubeMap = 0x200;
+constexpr uint32_t kCaps2Volume = 0x200000;
+
+// Extended header values.
+constexpr uint32_t kDimensionUnknown = 0;
+constexpr uint32_t kDimensionTexture2D = 3;
+constexpr uint32_t kMiscTextureCube = 0x4;
+
+constexpr uint32_t fourCC(char a, char b, char c, char d) {
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
+}
+
+uint32_t readU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+struct PixelFormat {
+    uint32_t size, flags, fourCC, bitCount, rMask, gMask, bMask, aMask;
+};
+
+struct Header {
+    uint32_t size, flags, height, width, depth, mipMapCount;
+    PixelFormat pixel;
+    uint32_t caps, caps2;
+};
+
+Header readHeader(const uint8_t* p) {
+    Header h{};
+    h.size = readU32(p);
+    h.flags = readU32(p + 4);
+    h.height = readU32(p + 8);
+    h.width = readU32(p + 12);
+    h.depth = readU32(p + 20);
+    h.mipMapCount = readU32(p + 24);
+    const uint8_t* pf = p + 72;
+    h.pixel = {readU32(pf),      readU32(pf + 4),  readU32(pf + 8),  readU32(pf + 12),
+               readU32(pf + 16), readU32(pf + 20), readU32(pf + 24), readU32(pf + 28)};
+    h.caps = readU32(p + 104);
+    h.caps2 = readU32(p + 108);
+    return h;
+}
+
+// One channel of an uncompressed pixel: where it sits and how wide it is.
+struct Channel {
+    uint32_t shift = 0;
+    uint32_t bits = 0; // 0: the channel is absent
+};
+
+// How the stored bytes become the decoded image.
+struct Layout {
+    ImageFormat format = ImageFormat::Rgba8; // of the decoded image
+    bool srgb = false;
+    bool hasAlpha = false;
+    uint32_t bytesPerPixel = 0; // of an uncompressed source pixel; 0 for blocks
+    // Uncompressed sources only: R, G, B, A, and the values absent channels read.
+    std::array<Channel, 4> channels{};
+    std::array<uint8_t, 4> absent{0, 0, 0, 255};
+    bool luminance = false; // R's value goes to R, G and B
+};
+
+bool fail(std::string* error, const char* message) {
+    if (error) {
+        *error = message;
+    }
+    return false;
+}
+
+// A channel from a mask: contiguous, at most 8 bits wide, inside the pixel.
+bool channelFromMask(uint32_t mask, uint32_t bitCount, Channel& out) {
+    if (mask == 0) {
+        out = {};
+        return true;
+    }
+    const uint32_t shift = uint32_t(std::countr_zero(mask));
+    const uint32_t bits = uint32_t(std::popcount(mask));
+    if (bits > 8 || shift + bits > bitCount || (mask >> shift) != (1u << bits) - 1) {
+        return false;
+    }
+    out = {shift, bits};
+    return true;
+}
+
+bool layoutFromMasks(const PixelFormat& pf, Layout& out, std::string* error) {
+    const uint32_t kinds = pf.flags & (kPixelRgb | kPixelLuminance | kPixelAlpha);
+    const bool alphaOnly =
+        (pf.flags & kPixelAlpha) || (kinds == 0 && (pf.flags & kPixelAlphaPixels));
+    if (kinds == 0 && !alphaOnly) {
+        return fail(error, "DDS pixel format flags name no known layout");
+    }
+    if (pf.bitCount != 8 && pf.bitCount != 16 && pf.bitCount != 24 && pf.bitCount != 32) {
+        return fail(error, "DDS pixel size is not 8, 16, 24 or 32 bits");
+    }
+    const bool alpha = alphaOnly || (pf.flags & kPixelAlphaPixels);
+    uint32_t rMask = pf.rMask;
+    if ((pf.flags & kPixelLuminance) && pf.bitCount == 8 && !alpha) {
+        rMask = 0xFF; // an 8-bit luminance pixel is its own value, whatever the mask says
+    }
+    out.format = ImageFormat::Rgba8;
+    out.bytesPerPixel = pf.bitCount / 8;
+    out.hasAlpha = alpha;
+    bool ok = channelFromMask(alpha ? pf.aMask : 0, pf.bitCount, out.channels[3]);
+    if (alphaOnly && !(pf.flags & (kPixelRgb | kPixelLuminance))) {
+        out.absent = {0, 0, 0, 255};
+        if (!ok || out.channels[3].bits == 0) {
+            return fail(error, "DDS alpha-only pixel format has no usable alpha mask");
+        }
+        return true;
+    }
+    if (pf.flags & kPixelLuminance) {
+        out.luminance = true;
+        ok = ok && channelFromMask(rMask, pf.bitCount, out.channels[0]);
+        if (!ok || out.channels[0].bits == 0 || (pf.flags & kPixelRgb)) {
+            return fail(error, "DDS luminance pixel format has unusable masks");
+        }
+    } else {
+        ok = ok && channelFromMask(rMask, pf.bitCount, out.channels[0]) &&
+             channelFromMask(pf.gMask, pf.bitCount, out.channels[1]) &&
+             channelFromMask(pf.bMask, pf.bitCount, out.channels[2]);
+        if (!ok || out.channels[0].bits == 0 || out.channels[1].bits == 0 ||
+            out.channels[2].bits == 0) {
+            return fail(error, "DDS RGB pixel format has unusable masks");
+        }
+    }
+    uint32_t claimed = 0;
+    for (const Channel& ch : out.channels) {
+        const uint32_t mask = ch.bits ? ((1u << ch.bits) - 1) << ch.shift : 0;
+        if (claimed & mask) {
+            return fail(error, "DDS channel masks overlap");
+        }
+        claimed |= mask;
+    }
+    return true;
+}
+
+// Direct3D format numbers stored as a FourCC, for the uncompressed formats.
+bool maskedFormatFromNumber(uint32_t number, PixelFormat& pf) {
+    struct Known {
+        uint32_t number, flags, bitCount, r, g, b, a;
+    };
+    static constexpr Known known[] = {
+        {20, kPixelRgb, 24, 0xFF0000, 0xFF00, 0xFF, 0},
+        {21, kPixelRgb | kPixelAlphaPixels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+        {22, kPixelRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0},
+        {23, kPixelRgb, 16, 0xF800, 0x7E0, 0x1F, 0},
+        {24, kPixelRgb, 16, 0x7C00, 0x3E0, 0x1F, 0},
+        {25, kPixelRgb | kPixelAlphaPixels, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
+        {28, kPixelAlpha, 8, 0, 0, 0, 0xFF},
+        {32, kPixelRgb | kPixelAlphaPixels, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+        {33, kPixelRgb, 32, 0xFF, 0xFF00, 0xFF0000, 0},
+        {50, kPixelLuminance, 8, 0xFF, 0, 0, 0},
+        {51, kPixelLuminance | kPixelAlphaPixels, 16, 0xFF, 0, 0, 0xFF00},
+    };
+    for (const Known& k : known) {
+        if (k.number == number) {
+            pf = {kPixelFormatBytes, k.flags, 0, k.bitCount, k.r, k.g, k.b, k.a};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool layoutFromDxgi(uint32_t dxgiFormat, Layout& out, std::string* error) {
+    struct Known {
+        uint32_t number;
+        ImageFormat format;
+        bool srgb, hasAlpha;
+    };
+    static constexpr Known known[] = {
+        {28, ImageFormat::Rgba8, false, true},         {29, ImageFormat::Rgba8, true, true},
+        {71, ImageFormat::Bc1, false, true},           {72, ImageFormat::Bc1, true, true},
+        {74, ImageFormat::Bc2, false, true},           {75, ImageFormat::Bc2, true, true},
+        {77, ImageFormat::Bc3, false, true},           {78, ImageFormat::Bc3, true, true},
+        {95, ImageFormat::Bc6hUnsigned, false, false}, {96, ImageFormat::Bc6hSigned, false, false},
+        {98, ImageFormat::Bc7, false, true},           {99, ImageFormat::Bc7, true, true},
+    };
+    for (const Known& k : known) {
+        if (k.number == dxgiFormat) {
+            out.format = k.format;
+            out.srgb = k.srgb;
+            out.hasAlpha = k.hasAlpha;
+            if (k.format == ImageFormat::Rgba8) {
+                out.bytesPerPixel = 4;
+                out.channels = {Channel{0, 8}, Channel{8, 8}, Channel{16, 8}, Channel{24, 8}};
+            }
+            return true;
+        }
+    }
+    return fail(error, "DDS extended header names an unsupported DXGI format");
+}
+
+bool readExtendedHeader(const uint8_t* p, Layout& out, std::string* error) {
+    const uint32_t dimension = readU32(p + 4);
+    const uint32_t misc = readU32(p + 8);
+    const uint32_t arraySize = readU32(p + 12);
+    if (dimension != kDimensionTexture2D && dimension != kDimensionUnknown) {
+        return fail(error, "DDS file is not a 2D texture");
+    }
+    if ((misc & kMiscTextureCube) || arraySize > 1) {
+        return fail(error, "DDS cube maps and texture arrays are not supported");
+    }
+    return layoutFromDxgi(readU32(p), out, error);
+}
+
+bool layoutFromFourCC(uint32_t code, Layout& out, std::string* error) {
+    if (code == fourCC('D', 'X', 'T', '1')) {
+        out = {.format = ImageFormat::Bc1, .hasAlpha = true};
+    } else if (code == fourCC('D', 'X', 'T', '3')) {
+        out = {.format = ImageFormat::Bc2, .hasAlpha = true};
+    } else if (code == fourCC('D', 'X', 'T', '5')) {
+        out = {.format = ImageFormat::Bc3, .hasAlpha = true};
+    } else {
+        PixelFormat masked{};
+        if (!maskedFormatFromNumber(code, masked)) {
+            return fail(error, "DDS FourCC names an unsupported format");
+        }
+        return layoutFromMasks(masked, out, error);
+    }
+    return true;
+}
+
+// Widens an n-bit value to 8 bits by repeating its bits (so the largest value
+// becomes 255 and 0 stays 0).
+uint8_t widenBits(uint32_t value, uint32_t bits) {
+    uint32_t result = 0, filled = 0;
+    while (filled < 8) {
+        result = (result << bits) | value;
+        filled += bits;
+    }
+    return uint8_t(result >> (filled - 8));
+}
+
+void convertPixels(const Layout& layout, const uint8_t* src, size_t pixelCount, uint8_t* dst) {
+    std::array<std::array<uint8_t, 256>, 4> widen{};
+    for (size_t c = 0; c < 4; ++c) {
+        const uint32_t bits = layout.channels[c].bits;
+        for (uint32_t v = 0; bits != 0 && v < (1u << bits); ++v) {
+            widen[c][v] = widenBits(v, bits);
+        }
+    }
+    const uint32_t bpp = layout.bytesPerPixel;
+    for (size_t i = 0; i < pixelCount; ++i, src += bpp, dst += 4) {
+        uint32_t value = 0;
+        for (uint32_t b = 0; b < bpp; ++b) {
+            value |= uint32_t(src[b]) << (8 * b);
+        }
+        for (size_t c = 0; c < 4; ++c) {
+            const Channel ch = layout.channels[c];
+            dst[c] =
+                ch.bits ? widen[c][(value >> ch.shift) & ((1u << ch.bits) - 1)] : layout.absent[c];
+        }
+        if (layout.luminance) {
+            dst[1] = dst[2] = dst[0];
+        }
+    }
+}
+
+uint64_t storedLevelBytes(const Layout& layout, uint32_t width, uint32_t height) {
+    if (layout.format == ImageFormat::Rgba8) {
+        return uint64_t{width} * height * layout.bytesPerPixel;
+    }
+    return levelByteSize(layout.format, width, height);
+}
+
+bool checkHeader(const Header& h, std::string* error) {
+    if (h.size != kHeaderBytes || h.pixel.size != kPixelFormatBytes) {
+        return fail(error, "DDS header sizes are wrong");
+    }
+    if (h.width == 0 || h.height == 0) {
+        return fail(error, "DDS image has no pixels");
+    }
+    if (h.width > kMaxImageDimension || h.height > kMaxImageDimension) {
+        return fail(error, "DDS image is larger than 16384 pixels across");
+    }
+    if ((h.caps2 & (kCaps2CubeMap | kCaps2Volume)) || ((h.flags & kFlagDepth) && h.depth > 1)) {
+        return fail(error, "DDS cube maps and volume textures are not supported");
+    }
+    return true;
+}
+
+uint32_t storedLevelCount(const Header& h) {
+    const bool hasCount = (h.flags & kFlagMipMapCount) || (h.caps & kCapsMipMap);
+    return hasCount && h.mipMapCount > 1 ? h.mipMapCount : 1;
+}
+
+bool decodeDdsInto(const uint8_t* data, size_t size, DecodedImage& out, std::string* error) {
+    if (data == nullptr || size < kMagicBytes + kHeaderBytes) {
+        return fail(error, "DDS file is shorter than its header");
+    }
+    if (readU32(data) != fourCC('D', 'D', 'S', ' ')) {
+        return fail(error, "not a DDS file");
+    }
+    const Header header = readHeader(data + kMagicBytes);
+    if (!checkHeader(header, error)) {
+        return false;
+    }
+    size_t offset = kMagicBytes + kHeaderBytes;
+    Layout layout;
+    if (header.pixel.flags & kPixelFourCC) {
+        if (header.pixel.fourCC == fourCC('D', 'X', '1', '0')) {
+            if (size - offset < kExtendedHeaderBytes) {
+                return fail(error, "DDS file is shorter than its extended header");
+            }
+            if (!readExtendedHeader(data + offset, layout, error)) {
+                return false;
+            }
+            offset += kExtendedHeaderBytes;
+        } else if (!layoutFromFourCC(header.pixel.fourCC, layout, error)) {
+            return false;
+        }
+    } else if (!layoutFromMasks(header.pixel, layout, error)) {
+        return false;
+    }
+
+    const uint32_t levelCount = storedLevelCount(header);
+    if (levelCount > fullMipLevelCount(header.width, header.height)) {
+        return fail(error, "DDS mip count is longer than a full chain");
+    }
+    uint64_t needed = 0;
+    for (uint32_t i = 0; i < levelCount; ++i) {
+        needed += storedLevelBytes(layout, std::max(1u, header.width >> i),
+                                   std::max(1u, header.height >> i));
+    }
+    if (needed > size - offset) {
+        return fail(error, "DDS file is shorter than its mip levels");
+    }
+
+    out.format = layout.format;
+    out.srgb = layout.srgb;
+    out.hasAlpha = layout.hasAlpha;
+    out.width = header.width;
+    out.height = header.height;
+    out.levels.resize(levelCount);
+    for (uint32_t i = 0; i < levelCount; ++i) {
+        ImageLevel& level = out.levels[i];
+        level.width = std::max(1u, header.width >> i);
+        level.height = std::max(1u, header.height >> i);
+        const size_t stored = size_t(storedLevelBytes(layout, level.width, level.height));
+        const uint8_t* src = data + offset;
+        if (layout.format == ImageFormat::Rgba8) {
+            const size_t pixels = size_t{level.width} * level.height;
+            level.data.resize(pixels * 4);
+            convertPixels(layout, src, pixels, level.data.data());
+        } else {
+            level.data.assign(src, src + stored);
+        }
+        offset += stored;
+    }
+    return true;
+}
+
+} // namespace
+
+bool decodeDds(const uint8_t* data, size_t size, DecodedImage& out, std::string* error) {
+    out = DecodedImage{};
+    if (!decodeDdsInto(data, size, out, error)) {
+        out = DecodedImage{};
+        return false;
+    }
+    return true;
+}
