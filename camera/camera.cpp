@@ -1,0 +1,157 @@
+// The camera's state and its matrices: construction, lookAt, the projection,
+// rebuildView and levelling.
+#include "camera/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "camera/camera_angles.h"
+#include "platform/math/math.h"
+
+constinit Camera camera; // no constructor runs at start-up: the values are in the image
+
+const char* cameraBehaviorName(CameraBehavior behavior) {
+    switch (behavior) {
+    case CameraBehavior::FirstPerson:
+        return "First Person";
+    case CameraBehavior::Spectator:
+        return "Spectator";
+    case CameraBehavior::Flight:
+        return "Flight";
+    case CameraBehavior::Orbit:
+        return "Orbit";
+    }
+    return "Unknown";
+}
+
+// The x axis is normalize(up x forward). The part of that cross product along
+// forward is removed first: it is zero up to rounding (and exactly zero for the
+// world Y axis), but the rounding grows as up approaches forward, and without
+// the projection the axes would drift out of square. When up is parallel to
+// forward the cross product vanishes and no roll is defined by it, so the
+// current right axis (or, if forward now lies along it, the current up axis)
+// seeds the projection instead, which keeps the heading of a vertical view.
+Vector3 Camera::lookAtRightAxis(const Vector3& up, const Vector3& forward) const {
+    constexpr float vanishingLengthSq = 1e-20f;
+    constexpr float usableSeedLengthSq = 0.25f;
+    const Vector3* const seeds[] = {&xAxis, &yAxis};
+    Vector3 right;
+    D3DXVec3Cross(&right, &up, &forward);
+    Vector3 square = right - forward * D3DXVec3Dot(&right, &forward);
+    for (const Vector3* seed : seeds) {
+        if (D3DXVec3LengthSq(&square) >= vanishingLengthSq) {
+            break;
+        }
+        const Vector3 candidate = *seed - forward * D3DXVec3Dot(seed, &forward);
+        if (D3DXVec3LengthSq(&candidate) >= usableSeedLengthSq) {
+            square = candidate;
+        }
+    }
+    D3DXVec3Normalize(&right, &square);
+    return right;
+}
+
+void Camera::lookAt(const Vector3& newEye, const Vector3& newTarget, const Vector3& up) {
+    // Copies first: the arguments may be this camera's own fields.
+    const Vector3 upAxis = up;
+    eye = newEye;
+    target = newTarget;
+
+    Vector3 forward = target - eye;
+    if (D3DXVec3LengthSq(&forward) == 0.0f) {
+        forward = zAxis; // an eye on its target has no direction; keep the current one
+    }
+    D3DXVec3Normalize(&zAxis, &forward);
+    viewDirection = zAxis;
+    xAxis = lookAtRightAxis(upAxis, zAxis);
+    Vector3 up2;
+    D3DXVec3Cross(&up2, &zAxis, &xAxis);
+    D3DXVec3Normalize(&yAxis, &up2);
+
+    viewMatrix = {xAxis.x,
+                  yAxis.x,
+                  zAxis.x,
+                  0.0f,
+                  xAxis.y,
+                  yAxis.y,
+                  zAxis.y,
+                  0.0f,
+                  xAxis.z,
+                  yAxis.z,
+                  zAxis.z,
+                  0.0f,
+                  -D3DXVec3Dot(&xAxis, &eye),
+                  -D3DXVec3Dot(&yAxis, &eye),
+                  -D3DXVec3Dot(&zAxis, &eye),
+                  1.0f};
+    D3DXMatrixMultiply(&viewProjectionMatrix, &viewMatrix, &projectionMatrix);
+
+    // Rounding can push a unit component a hair past 1, where asin has no value.
+    const double elevationSine = std::clamp(static_cast<double>(viewMatrix.m23), -1.0, 1.0);
+    accumulatedPitch = static_cast<float>(std::asin(elevationSine) * degreesPerRadian);
+    D3DXQuaternionRotationMatrix(&orientation, &viewMatrix);
+}
+
+void Camera::setPerspective(float fieldOfViewDegrees, float aspect, float nearClip, float farClip) {
+    const float half = fieldOfViewDegrees * radiansPerDegree * 0.5f;
+    const float tanHalf = static_cast<float>(std::tan(static_cast<double>(half)));
+    const float fovY = 2.0f * static_cast<float>(std::atan(static_cast<double>(tanHalf / aspect)));
+    const float yScale = 1.0f / static_cast<float>(std::tan(static_cast<double>(fovY * 0.5f)));
+    const float xScale = yScale / aspect;
+    const float depthRange = farClip - nearClip;
+
+    projectionMatrix = {xScale,
+                        0.0f,
+                        0.0f,
+                        0.0f,
+                        0.0f,
+                        yScale,
+                        0.0f,
+                        0.0f,
+                        0.0f,
+                        0.0f,
+                        farClip / depthRange,
+                        1.0f,
+                        0.0f,
+                        0.0f,
+                        -nearClip * farClip / depthRange,
+                        0.0f};
+    D3DXMatrixMultiply(&viewProjectionMatrix, &viewMatrix, &projectionMatrix);
+
+    fieldOfView = fieldOfViewDegrees;
+    aspectRatio = aspect;
+    nearDistance = nearClip;
+    farDistance = farClip;
+}
+
+void Camera::rebuildView() {
+    D3DXQuaternionNormalize(&orientation, &orientation);
+    D3DXMatrixRotationQuaternion(&viewMatrix, &orientation);
+
+    xAxis = {viewMatrix.m11, viewMatrix.m21, viewMatrix.m31};
+    yAxis = {viewMatrix.m12, viewMatrix.m22, viewMatrix.m32};
+    zAxis = {viewMatrix.m13, viewMatrix.m23, viewMatrix.m33};
+    viewDirection = zAxis;
+
+    if (behavior == CameraBehavior::Orbit) {
+        eye = target + zAxis * -orbitOffsetDistance;
+    }
+
+    viewMatrix.m41 = -D3DXVec3Dot(&xAxis, &eye);
+    viewMatrix.m42 = -D3DXVec3Dot(&yAxis, &eye);
+    viewMatrix.m43 = -D3DXVec3Dot(&zAxis, &eye);
+    D3DXMatrixMultiply(&viewProjectionMatrix, &viewMatrix, &projectionMatrix);
+}
+
+void Camera::levelCamera() {
+    if (behavior == CameraBehavior::Orbit) {
+        lookAt(eye, target, targetYAxis);
+    } else {
+        lookAt(eye, eye + viewDirection, worldYAxis);
+    }
+}
+
+void Camera::setPosition(float x, float y, float z) {
+    eye = {x, y, z};
+    rebuildView();
+}

@@ -1,0 +1,122 @@
+// Movement with per-axis acceleration, Orbit zoom and the bounds box.
+#include <algorithm>
+#include <cmath>
+
+#include "camera/camera.h"
+#include "platform/math/math.h"
+
+namespace {
+
+// Below this speed an axis with no key held counts as at rest (units per second).
+constexpr float restingSpeed = 0.000001f;
+
+float displacement(float velocity, float acceleration, float elapsed, float direction) {
+    if (direction == 0.0f && std::fabs(velocity) < restingSpeed) {
+        return 0.0f;
+    }
+    return velocity * elapsed + 0.5f * acceleration * elapsed * elapsed;
+}
+
+float accelerated(float velocity, float acceleration, float maxVelocity, float elapsed,
+                  float direction) {
+    if (direction != 0.0f) {
+        velocity += direction * acceleration * elapsed;
+        if (velocity > maxVelocity) {
+            velocity = maxVelocity;
+        } else if (velocity < -maxVelocity) {
+            velocity = -maxVelocity;
+        }
+        return velocity;
+    }
+    // No key held: slow towards rest without overshooting.
+    if (velocity > 0.0f) {
+        velocity -= acceleration * elapsed;
+        if (velocity < 0.0f) {
+            velocity = 0.0f;
+        }
+    } else {
+        velocity += acceleration * elapsed;
+        if (velocity > 0.0f) {
+            velocity = 0.0f;
+        }
+    }
+    return velocity;
+}
+
+float clamped(float c, float low, float high) {
+    float result = c;
+    if (c > high) {
+        result = high;
+    }
+    if (c < low) {
+        result = low;
+    }
+    return result;
+}
+
+} // namespace
+
+void Camera::moveBy(float dx, float dy, float dz) {
+    if (behavior == CameraBehavior::Orbit) {
+        return;
+    }
+    Vector3 forward = viewDirection;
+    if (behavior == CameraBehavior::FirstPerson) {
+        // Horizontal however far the view is pitched.
+        D3DXVec3Cross(&forward, &xAxis, &worldYAxis);
+        D3DXVec3Normalize(&forward, &forward);
+    }
+    eye += xAxis * dx;
+    eye += worldYAxis * dy;
+    eye += forward * dz;
+    rebuildView();
+}
+
+void Camera::applyMotion(const Vector3& direction, float elapsedSeconds) {
+    // The displacement uses the velocity from before this frame's acceleration.
+    if (D3DXVec3LengthSq(&currentVelocity) != 0.0f) {
+        moveBy(displacement(currentVelocity.x, acceleration.x, elapsedSeconds, direction.x),
+               displacement(currentVelocity.y, acceleration.y, elapsedSeconds, direction.y),
+               displacement(currentVelocity.z, acceleration.z, elapsedSeconds, direction.z));
+    }
+    accelerate(direction, elapsedSeconds);
+}
+
+void Camera::accelerate(const Vector3& direction, float elapsedSeconds) {
+    currentVelocity.x =
+        accelerated(currentVelocity.x, acceleration.x, maxVelocity.x, elapsedSeconds, direction.x);
+    currentVelocity.y =
+        accelerated(currentVelocity.y, acceleration.y, maxVelocity.y, elapsedSeconds, direction.y);
+    currentVelocity.z =
+        accelerated(currentVelocity.z, acceleration.z, maxVelocity.z, elapsedSeconds, direction.z);
+}
+
+void Camera::zoom(float amount, float minimum, float maximum) {
+    // Zoom changes the Orbit distance; other behaviours have none to change.
+    if (behavior != CameraBehavior::Orbit) {
+        return;
+    }
+    orbitMaxDistance = maximum;
+    orbitMinDistance = minimum;
+
+    Vector3 offset = eye - target;
+    orbitOffsetDistance =
+        static_cast<float>(std::sqrt(static_cast<double>(D3DXVec3LengthSq(&offset))));
+    D3DXVec3Normalize(&offset, &offset);
+
+    const float wanted = orbitOffsetDistance + amount;
+    orbitOffsetDistance =
+        std::min(maximum, std::max(minimum, wanted)); // crossed limits: maximum wins
+    eye = target + offset * orbitOffsetDistance;
+    rebuildView();
+}
+
+void Camera::clampToBounds() {
+    if (behavior == CameraBehavior::Orbit) {
+        return;
+    }
+    eye = {clamped(eye.x, cameraBoundsMin.x, cameraBoundsMax.x),
+           clamped(eye.y, cameraBoundsMin.y, cameraBoundsMax.y),
+           clamped(eye.z, cameraBoundsMin.z, cameraBoundsMax.z)};
+    rebuildView();
+}
