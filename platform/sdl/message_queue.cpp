@@ -1,0 +1,195 @@
+// The message queue: posted messages, SDL's events translated to window
+// messages, and the quit request.
+#include "platform/sdl/input_events.h"
+#include "platform/sdl/window_registry.h"
+
+#include <deque>
+
+namespace {
+
+std::deque<MSG>& readyMessages() {
+    static std::deque<MSG> queue;
+    return queue;
+}
+
+struct QuitRequest {
+    bool posted = false;
+    int exitCode = 0;
+};
+
+QuitRequest& quitRequest() {
+    static QuitRequest request;
+    return request;
+}
+
+// The event WaitMessage woke up for, kept for the next PeekMessageA.
+struct HeldEvent {
+    bool held = false;
+    SDL_Event event{};
+};
+
+HeldEvent& heldEvent() {
+    static HeldEvent slot;
+    return slot;
+}
+
+bool takeSdlEvent(SDL_Event& event) {
+    HeldEvent& slot = heldEvent();
+    if (slot.held) {
+        slot.held = false;
+        event = slot.event;
+        return true;
+    }
+    return SDL_PollEvent(&event) == 1;
+}
+
+bool translateWindowEvent(const SDL_WindowEvent& event, MSG& message) {
+    WindowRecord* window = sdl_window::windowForSdlId(event.windowID);
+    if (window == nullptr) {
+        return false;
+    }
+    message = MSG{window, 0, 0, 0};
+    switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        message.message = WM_ACTIVATE;
+        message.wParam = WA_ACTIVE;
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        message.message = WM_ACTIVATE;
+        message.wParam = WA_INACTIVE;
+        return true;
+    case SDL_WINDOWEVENT_CLOSE:
+        message.message = WM_CLOSE;
+        return true;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        // The size now, not the event's: a later resize may already have
+        // happened and been reported synchronously.
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window->sdlWindow, &width, &height);
+        if (width == window->reportedWidth && height == window->reportedHeight) {
+            return false;
+        }
+        window->reportedWidth = width;
+        window->reportedHeight = height;
+        message.message = WM_SIZE;
+        message.lParam = static_cast<LPARAM>((static_cast<std::uint32_t>(height & 0xFFFF) << 16) |
+                                             static_cast<std::uint32_t>(width & 0xFFFF));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool translateEvent(const SDL_Event& event, MSG& message) {
+    if (event.type == SDL_WINDOWEVENT) {
+        return translateWindowEvent(event.window, message);
+    }
+    if (event.type == SDL_QUIT) {
+        // A termination signal: close the window as its close control would.
+        WindowRecord* window = sdl_window::firstLiveWindow();
+        if (window != nullptr) {
+            message = MSG{window, WM_CLOSE, 0, 0};
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves every pending SDL event into the ready queue, showing each to the
+// input layer first.
+void drainSdlEvents() {
+    SDL_Event event;
+    while (takeSdlEvent(event)) {
+        inputObserveEvent(event);
+        MSG message;
+        if (translateEvent(event, message)) {
+            readyMessages().push_back(message);
+        }
+    }
+}
+
+bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
+    if (window != nullptr && message.hwnd != window) {
+        return false;
+    }
+    if (filterMin == 0 && filterMax == 0) {
+        return true;
+    }
+    return message.message >= filterMin && message.message <= filterMax;
+}
+
+} // namespace
+
+BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    if (message == nullptr) {
+        return FALSE;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        drainSdlEvents();
+    }
+    auto& queue = readyMessages();
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (matches(*it, window, filterMin, filterMax)) {
+            *message = *it;
+            if (removeFlags & PM_REMOVE) {
+                queue.erase(it);
+            }
+            return TRUE;
+        }
+    }
+    QuitRequest& quit = quitRequest();
+    const MSG quitMessage{nullptr, WM_QUIT, static_cast<WPARAM>(quit.exitCode), 0};
+    if (quit.posted && window == nullptr && matches(quitMessage, nullptr, filterMin, filterMax)) {
+        *message = quitMessage;
+        if (removeFlags & PM_REMOVE) {
+            quit.posted = false;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// No character messages: the program reads keys through the input devices.
+BOOL TranslateMessage(const MSG* /*message*/) {
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* message) {
+    if (message == nullptr) {
+        return 0;
+    }
+    WindowRecord* window = sdl_window::liveWindow(message->hwnd);
+    if (window == nullptr) {
+        return 0;
+    }
+    return window->procedure(window, message->message, message->wParam, message->lParam);
+}
+
+BOOL WaitMessage() {
+    if (!readyMessages().empty() || quitRequest().posted || heldEvent().held) {
+        return TRUE;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return FALSE; // nothing could ever arrive
+    }
+    HeldEvent& slot = heldEvent();
+    if (SDL_WaitEvent(&slot.event) != 1) {
+        return FALSE;
+    }
+    slot.held = true;
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    quitRequest() = QuitRequest{true, exitCode};
+}
+
+BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowRecord* window = sdl_window::liveWindow(handle);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    readyMessages().push_back(MSG{window, message, wParam, lParam});
+    return TRUE;
+}

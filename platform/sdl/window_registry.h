@@ -1,0 +1,54 @@
+#pragma once
+// The SDL window layer's own bookkeeping, shared by its files: registered
+// classes, live windows, the video subsystem, the frame the window manager puts
+// around captioned windows, and WM_SIZE delivery. Only platform/sdl includes it.
+#include "platform/sdl/window_record.h"
+
+#include <string_view>
+
+struct WindowClassEntry {
+    std::string name;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+    UINT style = 0;
+    ATOM atom = 0;
+};
+
+// Widths of the window manager's frame on each side of the client area.
+struct FrameInsets {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+namespace sdl_window {
+
+// Initialises SDL's video subsystem once (the layer keeps one reference until
+// process exit). False when there is no usable display.
+bool acquireVideo();
+
+const WindowClassEntry* findClass(std::string_view name);
+// Adds a class; its atom, or 0 when the name is taken.
+ATOM addClass(const WindowClassEntry& entry);
+// Removes a class and frees its destroyed windows. False while one of its
+// windows is still alive, or when there is no such class.
+bool removeClass(std::string_view name);
+
+// Takes ownership of a new record.
+void addWindow(WindowRecord* window);
+// The record behind a handle when it is a window of ours that is not destroyed.
+WindowRecord* liveWindow(HWND window);
+// The live window that owns the SDL window with this id, or null.
+WindowRecord* windowForSdlId(Uint32 id);
+// The first live window, or null.
+WindowRecord* firstLiveWindow();
+
+// The frame around a window of this style: the window manager's frame for a
+// captioned style (as last reported, zero until it is), none otherwise.
+FrameInsets frameFor(DWORD style);
+// Learns the window manager's frame from a shown, captioned window.
+void learnFrame(const WindowRecord& window);
+
+// Sends WM_SIZE with the current client size to the window procedure, when
+// always is set or the size differs from the one last sent.
+void deliverClientSize(WindowRecord& window, bool always);
+
+} // namespace sdl_window
