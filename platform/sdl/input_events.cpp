@@ -1,0 +1,40 @@
+// Hands the events the window layer takes from SDL's queue to the input devices:
+// focus loss takes foreground devices away, motion and wheel are summed until
+// the mouse is next read.
+#include "platform/sdl/input_events.h"
+
+#include "platform/sdl/dinput_device.h"
+
+namespace {
+
+float wheelNotches(const SDL_MouseWheelEvent& wheel) {
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    float notches = wheel.preciseY;
+#else
+    float notches = static_cast<float>(wheel.y);
+#endif
+    if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        notches = -notches; // report physical motion, as the device counts it
+    }
+    return notches;
+}
+
+} // namespace
+
+void inputObserveEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            dinputObserveFocusLost(event.window.windowID);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        dinputObserveMotion(event.motion.xrel, event.motion.yrel);
+        break;
+    case SDL_MOUSEWHEEL:
+        dinputObserveWheel(wheelNotches(event.wheel));
+        break;
+    default:
+        break;
+    }
+}
