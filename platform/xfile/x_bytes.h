@@ -1,0 +1,29 @@
+#pragma once
+// Little-endian reads from a byte pointer; the caller has checked the length.
+#include <bit>
+#include <cstdint>
+
+namespace xfile {
+
+inline std::uint16_t loadU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline std::uint32_t loadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline std::uint64_t loadU64(const std::uint8_t* p) {
+    return static_cast<std::uint64_t>(loadU32(p)) |
+           (static_cast<std::uint64_t>(loadU32(p + 4)) << 32);
+}
+
+inline float loadF32(const std::uint8_t* p) {
+    return std::bit_cast<float>(loadU32(p));
+}
+inline double loadF64(const std::uint8_t* p) {
+    return std::bit_cast<double>(loadU64(p));
+}
+
+} // namespace xfile
