@@ -12,12 +12,6 @@
 #include <exception>
 #include <stdexcept>
 
-std::string initializationFailureText(const char* what) {
-    std::string text = "Application initialization failed!\n\n";
-    text += what ? what : "";
-    return text;
-}
-
 namespace {
 
 void loadResources() {
