@@ -11,7 +11,6 @@ extern unsigned int maxAnisotropy; // 1 when anisotropic filtering is unsupporte
 extern bool fullScreen;
 
 bool initDirect3D();
-void chooseMultisampleType(D3DFORMAT backBufferFormat, D3DFORMAT depthStencilFormat,
-                           BOOL windowed);
+void chooseMultisampleType(D3DFORMAT backBufferFormat, D3DFORMAT depthStencilFormat, BOOL windowed);
 bool resetDevice();
 void toggleFullScreen();

@@ -6,7 +6,7 @@
 #include <vector>
 
 class Model {
-public:
+  public:
     ~Model();
     bool load(const char* path);
     bool computeBoundingSphere(Vector3& center, float& radius);
