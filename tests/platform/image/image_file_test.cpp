@@ -1,0 +1,75 @@
+// readImageFile: the choice of decoder by content, and clear errors for files
+// that cannot be read.
+#include "platform/image/image.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ImageFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("vantorel_image_file_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string write(const char* name, const std::vector<uint8_t>& bytes) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path.string();
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(ImageFile, UnreadablePathsFailWithTheirReason) {
+    const std::string missing = (folder / "missing.dds").string();
+    const std::string directory = folder.string();
+    const std::string empty = write("empty.png", {});
+    const std::string junk = write("junk.dds", {'D', 'D', 'S'});
+    struct Case {
+        std::string path;
+        const char* expected;
+    };
+    const Case cases[] = {{missing, "No such file"},
+                          {directory, "not a regular file"},
+                          {empty, "empty"},
+                          {junk, "not a PNG"}};
+    for (const Case& c : cases) {
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(readImageFile(c.path.c_str(), image, &error)) << c.path;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_TRUE(image.levels.empty());
+    }
+    DecodedImage image;
+    EXPECT_FALSE(readImageFile(nullptr, image));
+}
+
+// The decoder follows the content, not the name.
+TEST_F(ImageFile, DdsContentUnderAnotherNameIsReadAsDds) {
+    std::vector<uint8_t> dds(128 + 4, 0);
+    const uint32_t fields[][2] = {{0, 0x20534444}, {4, 124},     {8, 0x1007},   {12, 1},
+                                  {16, 1},         {76, 32},     {80, 0x20000}, {88, 8},
+                                  {92, 0xFF},      {108, 0x1000}};
+    for (auto [at, value] : fields) {
+        for (int i = 0; i < 4; ++i) {
+            dds[at + i] = uint8_t(value >> (8 * i));
+        }
+    }
+    dds[128] = 77;
+    dds.resize(129);
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(readImageFile(write("texture.png", dds).c_str(), image, &error)) << error;
+    EXPECT_EQ(image.levels[0].data, (std::vector<uint8_t>{77, 77, 77, 255}));
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The stb path: images written here with known pixels decode exactly (JPEG
+// closely), damaged or unexpected files fail, and sizes are checked first.
+#include "platform/image/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stb_image_write.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void append(void* context, void* data, int size) {
+    auto* out = static_cast<Bytes*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+enum class Kind { Png, Bmp, Tga, Jpeg };
+
+Bytes encode(Kind kind, int width, int height, int channels, const Bytes& pixels) {
+    Bytes out;
+    switch (kind) {
+    case Kind::Png:
+        stbi_write_png_to_func(append, &out, width, height, channels, pixels.data(),
+                               width * channels);
+        break;
+    case Kind::Bmp:
+        stbi_write_bmp_to_func(append, &out, width, height, channels, pixels.data());
+        break;
+    case Kind::Tga:
+        stbi_write_tga_to_func(append, &out, width, height, channels, pixels.data());
+        break;
+    case Kind::Jpeg:
+        stbi_write_jpg_to_func(append, &out, width, height, channels, pixels.data(), 100);
+        break;
+    }
+    return out;
+}
+
+// 3 x 2 pixels, all different, with partial alpha.
+const Bytes kRgbaPixels = {255, 0,  0,  255, 0,   255, 0,  128, 0, 0, 255, 0,
+                           10,  20, 30, 40,  200, 100, 50, 255, 1, 2, 3,   4};
+
+TEST(StbReader, LosslessFormatsDecodeExactly) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        int channels;
+    };
+    const Case cases[] = {
+        {"PNG RGBA", Kind::Png, 4},       {"PNG RGB", Kind::Png, 3}, {"PNG grey", Kind::Png, 1},
+        {"PNG grey+alpha", Kind::Png, 2}, {"BMP RGB", Kind::Bmp, 3}, {"TGA RGBA", Kind::Tga, 4},
+        {"TGA RGB", Kind::Tga, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Source pixels with c.channels channels, and what RGBA8 must hold.
+        Bytes source, expected;
+        for (size_t p = 0; p < 6; ++p) {
+            const uint8_t* px = &kRgbaPixels[p * 4];
+            if (c.channels <= 2) {
+                source.push_back(px[0]);
+                expected.insert(expected.end(), {px[0], px[0], px[0]});
+            } else {
+                source.insert(source.end(), px, px + 3);
+                expected.insert(expected.end(), px, px + 3);
+            }
+            const bool alpha = c.channels == 2 || c.channels == 4;
+            if (alpha) {
+                source.push_back(px[3]);
+            }
+            expected.push_back(alpha ? px[3] : 255);
+        }
+        const Bytes file = encode(c.kind, 3, 2, c.channels, source);
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(decodeStbImage(file.data(), file.size(), image, &error)) << error;
+        EXPECT_EQ(image.format, ImageFormat::Rgba8);
+        EXPECT_EQ(image.width, 3u);
+        EXPECT_EQ(image.height, 2u);
+        EXPECT_EQ(image.hasAlpha, c.channels == 2 || c.channels == 4);
+        ASSERT_EQ(image.levels.size(), 1u);
+        EXPECT_EQ(image.levels[0].data, expected);
+    }
+}
+
+TEST(StbReader, JpegDecodesCloseToItsSource) {
+    const Bytes flat(8 * 8 * 3, 0);
+    Bytes source = flat;
+    for (size_t i = 0; i < source.size(); i += 3) {
+        source[i] = 200, source[i + 1] = 100, source[i + 2] = 50;
+    }
+    const Bytes file = encode(Kind::Jpeg, 8, 8, 3, source);
+    DecodedImage image;
+    ASSERT_TRUE(decodeStbImage(file.data(), file.size(), image));
+    ASSERT_EQ(image.levels[0].data.size(), 8u * 8 * 4);
+    for (size_t p = 0; p < 64; ++p) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(image.levels[0].data[p * 4 + c], source[p * 3 + c], 3);
+        }
+        EXPECT_EQ(image.levels[0].data[p * 4 + 3], 255);
+    }
+    EXPECT_FALSE(image.hasAlpha);
+}
+
+TEST(StbReader, TruncatedFilesFail) {
+    for (Kind kind : {Kind::Png, Kind::Bmp, Kind::Jpeg}) {
+        Bytes file = encode(kind, 3, 2, kind == Kind::Jpeg ? 3 : 4, kRgbaPixels);
+        for (size_t length : {size_t{0}, size_t{1}, size_t{8}, size_t{20}, file.size() / 2}) {
+            DecodedImage image;
+            std::string error;
+            EXPECT_FALSE(decodeStbImage(file.data(), length, image, &error))
+                << int(kind) << " " << length;
+            EXPECT_TRUE(image.levels.empty());
+        }
+    }
+}
+
+// A BMP header claiming a size, with no pixels behind it.
+Bytes bmpHeader(int32_t width, int32_t height) {
+    Bytes b(54, 0);
+    auto put = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+    b[0] = 'B', b[1] = 'M';
+    put(2, 54);
+    put(10, 54);
+    put(14, 40);
+    put(18, uint32_t(width));
+    put(22, uint32_t(height));
+    b[26] = 1;
+    b[28] = 24;
+    return b;
+}
+
+TEST(StbReader, RefusesOversizedImagesBeforeDecoding) {
+    const std::pair<int32_t, int32_t> sizes[] = {{16385, 1}, {1, 16385}, {9000, 9000}};
+    for (auto [w, h] : sizes) {
+        const Bytes file = bmpHeader(w, h);
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(decodeStbImage(file.data(), file.size(), image, &error)) << w << "x" << h;
+        EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    }
+}
+
+TEST(StbReader, RefusesFormatsOtherThanPngJpegBmpTga) {
+    const char* const starts[] = {"GIF89a\x01\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+                                  "8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x01",
+                                  "P6\n1 1\n255\n\x01\x02\x03\x00\x00\x00\x00\x00\x00",
+                                  "#?RADIANCE\n\n-Y 1 +X 1\n"};
+    for (const char* start : starts) {
+        Bytes file(start, start + std::strlen(start));
+        file.resize(64, 0);
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(decodeStbImage(file.data(), file.size(), image, &error)) << start;
+        EXPECT_NE(error.find("not a PNG"), std::string::npos) << error;
+    }
+}
+
+} // namespace
