@@ -2,9 +2,10 @@
 #include "platform/image/image.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,25 +19,36 @@ bool fail(std::string* error, const std::string& message) {
     return false;
 }
 
+// Opened without blocking so that a FIFO or device node named as an image is
+// refused rather than waited on.
 bool readWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* error) {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return fail(error, std::string("cannot open ") + path + ": " + std::strerror(errno));
     }
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
         return fail(error, std::string(path) + " is not a regular file");
     }
     if (uint64_t(info.st_size) > kMaxFileBytes) {
-        std::fclose(file);
+        close(fd);
         return fail(error, std::string(path) + " is too large for an image");
     }
     bytes.resize(size_t(info.st_size));
-    const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool readFailed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readFailed || got != bytes.size()) {
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += size_t(n);
+    }
+    close(fd);
+    if (got != bytes.size()) {
         return fail(error, std::string("cannot read ") + path);
     }
     return true;

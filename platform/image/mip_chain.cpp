@@ -74,11 +74,26 @@ bool decodeLevelsToRgba8(DecodedImage& image) {
     return true;
 }
 
+// Each level half the size of the one before, with the bytes its size needs.
+bool levelsAreConsistent(const DecodedImage& image) {
+    for (size_t i = 0; i < image.levels.size(); ++i) {
+        const ImageLevel& level = image.levels[i];
+        if (level.width != std::max(1u, image.width >> i) ||
+            level.height != std::max(1u, image.height >> i) ||
+            level.data.size() < levelByteSize(image.format, level.width, level.height)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool completeMipChain(DecodedImage& image) {
     const uint32_t full = fullMipLevelCount(image.width, image.height);
-    if (image.levels.empty() || image.levels.size() > full) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxImageDimension ||
+        image.height > kMaxImageDimension || image.levels.empty() || image.levels.size() > full ||
+        !levelsAreConsistent(image)) {
         return false;
     }
     if (image.levels.size() == full) {

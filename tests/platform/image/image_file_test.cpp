@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +35,8 @@ TEST_F(ImageFile, UnreadablePathsFailWithTheirReason) {
     const std::string directory = folder.string();
     const std::string empty = write("empty.png", {});
     const std::string junk = write("junk.dds", {'D', 'D', 'S'});
+    const std::string fifo = (folder / "fifo.dds").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); // opening it must not wait for a writer
     struct Case {
         std::string path;
         const char* expected;
@@ -41,7 +44,8 @@ TEST_F(ImageFile, UnreadablePathsFailWithTheirReason) {
     const Case cases[] = {{missing, "No such file"},
                           {directory, "not a regular file"},
                           {empty, "empty"},
-                          {junk, "not a PNG"}};
+                          {junk, "not a PNG"},
+                          {fifo, "not a regular file"}};
     for (const Case& c : cases) {
         DecodedImage image;
         std::string error;

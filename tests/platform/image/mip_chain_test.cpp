@@ -101,4 +101,17 @@ TEST(MipChain, DamagedBlockLevelLeavesTheImageUntouched) {
     EXPECT_EQ(image.levels[0].data.size(), 63u);
 }
 
+// Records not made by the readers are checked before any pixel is read.
+TEST(MipChain, RefusesRecordsWhoseLevelsDoNotMatchTheirSizes) {
+    DecodedImage shortData = rgbaImage(4, 4, Bytes(60, 0));
+    DecodedImage wrongSize = rgbaImage(4, 4, Bytes(64, 0));
+    wrongSize.levels.push_back({1, 1, Bytes(4, 0)}); // level 1 of 4 x 4 is 2 x 2
+    DecodedImage zero = rgbaImage(0, 4, Bytes{});
+    for (DecodedImage* image : {&shortData, &wrongSize, &zero}) {
+        const size_t before = image->levels.size();
+        EXPECT_FALSE(completeMipChain(*image));
+        EXPECT_EQ(image->levels.size(), before);
+    }
+}
+
 } // namespace
