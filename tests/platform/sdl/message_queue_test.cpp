@@ -1,0 +1,179 @@
+// The SDL message queue: posted messages, translated SDL events, the close and
+// quit path, and WaitMessage keeping the event it woke for.
+#include "window_test_support.h"
+
+#include <thread>
+
+namespace {
+
+using namespace window_test;
+
+class SdlMessageQueueTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        received().clear();
+        quitCode = 0;
+        windowClass = recordingClass("QueueTestClass");
+        ASSERT_NE(RegisterClassExA(&windowClass), 0) << SDL_GetError();
+        window = CreateWindowExA(WS_EX_OVERLAPPEDWINDOW, "QueueTestClass", "Vantorel",
+                                 captionedStyle, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        MoveWindow(window, 100, 100, 320, 240, TRUE);
+        drain();
+        received().clear();
+    }
+    void TearDown() override {
+        DestroyWindow(window);
+        drain();
+        EXPECT_TRUE(UnregisterClassA("QueueTestClass", nullptr));
+    }
+    static void drain() {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    // Puts a window event for our window on SDL's queue, as the server would.
+    void pushWindowEvent(Uint8 event) const {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(window->sdlWindow);
+        SDL_PushEvent(&e);
+    }
+    WNDCLASSEXA windowClass;
+    HWND window = nullptr;
+};
+
+struct TranslationCase {
+    const char* name;
+    Uint8 event;
+    UINT message;
+    WPARAM wParam;
+};
+
+class EventTranslation : public SdlMessageQueueTest,
+                         public ::testing::WithParamInterface<TranslationCase> {};
+
+TEST_P(EventTranslation, BecomesTheWindowMessage) {
+    const TranslationCase& c = GetParam();
+    pushWindowEvent(c.event);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.hwnd, window);
+    EXPECT_EQ(message.message, c.message);
+    EXPECT_EQ(message.wParam, c.wParam);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "one message per event";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, EventTranslation,
+    ::testing::Values(
+        TranslationCase{"FocusGained", SDL_WINDOWEVENT_FOCUS_GAINED, WM_ACTIVATE, WA_ACTIVE},
+        TranslationCase{"FocusLost", SDL_WINDOWEVENT_FOCUS_LOST, WM_ACTIVATE, WA_INACTIVE},
+        TranslationCase{"Close", SDL_WINDOWEVENT_CLOSE, WM_CLOSE, 0}),
+    [](const ::testing::TestParamInfo<TranslationCase>& info) { return info.param.name; });
+
+TEST_F(SdlMessageQueueTest, SizeEventsCarryTheCurrentSizeOnceOnly) {
+    // MoveWindow already reported 320 x 240; a late event for it says nothing new.
+    pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+    MSG message;
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    // A size change the layer has not reported yet becomes one WM_SIZE.
+    SDL_SetWindowSize(window->sdlWindow, 400, 300);
+    pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+    const MSG size = pumpUntil([](const MSG& m) { return m.message == WM_SIZE; });
+    ASSERT_EQ(size.message, WM_SIZE);
+    EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(size.lParam)), 400);
+    EXPECT_EQ(HIWORD(static_cast<std::uintptr_t>(size.lParam)), 300);
+}
+
+TEST_F(SdlMessageQueueTest, CloseLeadsThroughDestroyToQuitWithTheExitCode) {
+    quitCode = 3;
+    ASSERT_TRUE(PostMessageA(window, WM_CLOSE, 0, 0));
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_EQ(message.message, WM_CLOSE);
+    DispatchMessageA(&message);
+    EXPECT_TRUE(sawMessage(WM_DESTROY, 0));
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 3u);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "quit is handed out once";
+    RECT rect;
+    EXPECT_FALSE(GetClientRect(window, &rect)) << "the window is gone";
+}
+
+TEST_F(SdlMessageQueueTest, QuitWaitsBehindPendingMessages) {
+    PostQuitMessage(5);
+    PostMessageA(window, WM_SIZE, 0, 0);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_SIZE);
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(message.message, WM_QUIT);
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "NOREMOVE left it queued";
+    EXPECT_EQ(message.wParam, 5u);
+}
+
+TEST_F(SdlMessageQueueTest, TerminationSignalClosesTheWindow) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_CLOSE);
+    EXPECT_EQ(message.hwnd, window);
+}
+
+TEST_F(SdlMessageQueueTest, WaitMessageKeepsTheEventItWokeFor) {
+    // The event arrives from another thread while WaitMessage blocks.
+    const Uint32 id = SDL_GetWindowID(window->sdlWindow);
+    std::thread sender([id] {
+        SDL_Delay(100);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = id;
+        SDL_PushEvent(&e);
+    });
+    EXPECT_TRUE(WaitMessage());
+    sender.join();
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_CLOSE);
+}
+
+TEST_F(SdlMessageQueueTest, WaitMessageReturnsAtOnceWhenSomethingIsQueued) {
+    PostMessageA(window, WM_SIZE, 0, 0);
+    EXPECT_TRUE(WaitMessage());
+    MSG message;
+    EXPECT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    PostQuitMessage(0);
+    EXPECT_TRUE(WaitMessage());
+}
+
+TEST_F(SdlMessageQueueTest, FiltersSelectByWindowAndRange) {
+    PostMessageA(window, WM_SIZE, 1, 0);
+    PostMessageA(window, WM_CLOSE, 2, 0);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 2u);
+    WindowRecord other;
+    EXPECT_FALSE(PeekMessageA(&message, &other, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 1u);
+}
+
+TEST_F(SdlMessageQueueTest, DispatchCallsTheClassProcedure) {
+    const MSG message{window, WM_SIZE, 4, 0x10002};
+    DispatchMessageA(&message);
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].message, WM_SIZE);
+    EXPECT_EQ(received()[0].wParam, 4u);
+    EXPECT_EQ(received()[0].lParam, 0x10002);
+    const MSG threadMessage{nullptr, WM_QUIT, 0, 0};
+    EXPECT_EQ(DispatchMessageA(&threadMessage), 0);
+    EXPECT_EQ(received().size(), 1u);
+}
+
+} // namespace
