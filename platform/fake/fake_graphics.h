@@ -85,7 +85,7 @@ void clearEffectParameterCalls();
 // The log name of a fake graphics object, "null" for nullptr, "?" for anything else.
 std::string nameOf(const void* object);
 // Names of the objects alive now (created and not yet released to zero),
-// surfaces included while a GetSurfaceLevel reference is held.
+// surfaces included while a GetSurfaceLevel reference is held; sorted.
 std::vector<std::string> liveObjects();
 // Misuse the fake noticed: draws outside a scene, passes outside Begin/End,
 // locks without unlocks, Reset with effects or fonts not told of the loss,

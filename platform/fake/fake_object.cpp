@@ -1,5 +1,6 @@
 #include "platform/fake/fake_object.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -110,6 +111,7 @@ std::vector<std::string> liveObjects() {
             names.push_back(object->name());
         }
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
