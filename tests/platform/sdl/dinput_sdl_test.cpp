@@ -1,15 +1,18 @@
-// The SDL keyboard and mouse devices under an X display, driven by real X
+// The SDL keyboard and mouse devices on a private X server, driven by real X
 // input (xdotool): key state, relative motion, wheel, buttons, and the
-// foreground rules when the focus moves to another window and back.
+// foreground rules when the focus moves to another window and back. The
+// server is the test's own, so no other test's windows take the focus.
 #include "platform/dinput.h"
 #include "platform/sdl/input_events.h"
 #include "platform/sdl/window_record.h"
+#include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -50,9 +53,12 @@ TEST(SdlDirectInputBeforeVideo, CreationFailsUntilTheWindowLayerStartsVideo) {
 class SdlDirectInputTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (std::getenv("DISPLAY") == nullptr) {
+        screen = std::make_unique<e2e::VirtualScreen>(1024, 768);
+        if (!screen->ok()) {
             return;
         }
+        // SDL and xdotool both follow DISPLAY.
+        setenv("DISPLAY", screen->display().c_str(), 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         record.sdlWindow = SDL_CreateWindow("dinput test", 50, 50, 320, 240, SDL_WINDOW_SHOWN);
         other.sdlWindow = SDL_CreateWindow("other", 500, 50, 200, 200, SDL_WINDOW_SHOWN);
@@ -66,11 +72,12 @@ class SdlDirectInputTest : public ::testing::Test {
             SDL_DestroyWindow(record.sdlWindow);
             SDL_Quit();
         }
+        screen.reset();
     }
 
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs an X display";
+        if (!screen->ok()) {
+            GTEST_SKIP() << "no private X server (Xvfb) could be started";
         }
         focus(record);
         void* out = nullptr;
@@ -139,6 +146,7 @@ class SdlDirectInputTest : public ::testing::Test {
         return total;
     }
 
+    static inline std::unique_ptr<e2e::VirtualScreen> screen;
     static inline WindowRecord record;
     static inline WindowRecord other;
     IDirectInput8A* directInput = nullptr;
