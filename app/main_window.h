@@ -2,7 +2,7 @@
 // The one window and the values the window procedure keeps about it.
 #include "platform/window.h"
 
-extern HWND mainWindow;    // set once, right after creation
-extern bool windowActive;  // frames are produced only while set
-extern int clientWidth;    // client area width in pixels
-extern int clientHeight;   // client area height in pixels
+extern HWND mainWindow;   // set once, right after creation
+extern bool windowActive; // frames are produced only while set
+extern int clientWidth;   // client area width in pixels
+extern int clientHeight;  // client area height in pixels

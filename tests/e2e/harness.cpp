@@ -1,0 +1,353 @@
+#include "tests/e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineAfter(double seconds) {
+    return Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The current environment with DISPLAY replaced and the extra entries added.
+std::vector<std::string> environmentWith(const std::string& display,
+                                         const std::vector<std::string>& extra) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) {
+            entries.emplace_back(*e);
+        }
+    }
+    entries.push_back("DISPLAY=" + display);
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+// Forks and executes arguments (searched on PATH); stdout and stderr go to the
+// given descriptors (-1: /dev/null). The child's pid, or -1.
+pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
+            const std::string& directory, int outFd, int errFd, int keepFd = -1) {
+    std::vector<char*> argv = pointersTo(arguments);
+    std::vector<char*> envp = pointersTo(environment);
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    setpgid(0, 0); // its own group, so that a kill reaches its children too
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(outFd >= 0 ? outFd : devNull, STDOUT_FILENO);
+    dup2(errFd >= 0 ? errFd : devNull, STDERR_FILENO);
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != keepFd) {
+            close(fd);
+        }
+    }
+    if (!directory.empty() && chdir(directory.c_str()) != 0) {
+        _exit(127);
+    }
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+std::optional<int> reap(pid_t pid, bool wait) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, wait ? 0 : WNOHANG);
+    if (done != pid) {
+        return std::nullopt;
+    }
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    kill(-pid, SIGTERM);
+    const auto deadline = deadlineAfter(3.0);
+    while (Clock::now() < deadline) {
+        if (reap(pid, false)) {
+            return;
+        }
+        pause(0.02);
+    }
+    kill(-pid, SIGKILL);
+    reap(pid, true);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+std::string programPath() {
+    return VANTOREL_EXECUTABLE;
+}
+
+std::string repositoryRoot() {
+    return VANTOREL_SOURCE_ROOT;
+}
+
+void pause(double seconds) {
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0)));
+}
+
+int runCommand(const std::string& display, const std::vector<std::string>& arguments,
+               std::string* output) {
+    int pipeFds[2] = {-1, -1};
+    if (output != nullptr && pipe(pipeFds) != 0) {
+        return -1;
+    }
+    const pid_t pid = spawn(arguments, environmentWith(display, {}), "", pipeFds[1], pipeFds[1]);
+    if (output != nullptr) {
+        close(pipeFds[1]);
+        char buffer[4096];
+        ssize_t n = 0;
+        output->clear();
+        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+            output->append(buffer, static_cast<std::size_t>(n));
+        }
+        close(pipeFds[0]);
+    }
+    if (pid < 0) {
+        return -1;
+    }
+    const std::optional<int> code = reap(pid, true);
+    return code ? *code : -1;
+}
+
+VirtualScreen::VirtualScreen(int width, int height) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return;
+    }
+    // Xvfb picks a free display number and writes it to the descriptor.
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
+                     "-nolisten", "tcp", "-noreset"},
+                    environmentWith("", {}), "", -1, -1, pipeFds[1]);
+    close(pipeFds[1]);
+    std::string number;
+    pollfd wanted{pipeFds[0], POLLIN, 0};
+    const auto deadline = deadlineAfter(20.0);
+    while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+        if (poll(&wanted, 1, 200) > 0) {
+            char buffer[16];
+            const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            number.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(pipeFds[0]);
+    const std::size_t end = number.find('\n');
+    if (end == std::string::npos || end == 0) {
+        stop(server_);
+        server_ = -1;
+        return;
+    }
+    display_ = ":" + number.substr(0, end);
+}
+
+VirtualScreen::~VirtualScreen() {
+    stop(windowManager_);
+    stop(server_);
+}
+
+bool VirtualScreen::startWindowManager() {
+    if (!ok()) {
+        return false;
+    }
+    windowManager_ = spawn({"openbox"}, environmentWith(display_, {}), "", -1, -1);
+    // openbox announces itself through _NET_SUPPORTING_WM_CHECK on the root.
+    const auto deadline = deadlineAfter(10.0);
+    while (Clock::now() < deadline) {
+        std::string properties;
+        runCommand(display_, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &properties);
+        if (properties.find("window id") != std::string::npos) {
+            return true;
+        }
+        pause(0.1);
+    }
+    return false;
+}
+
+Program::Program(const VirtualScreen& screen, const std::vector<std::string>& environment,
+                 const std::string& workingDirectory)
+    : display_(screen.display()), session_(std::make_unique<XSession>(screen.display())) {
+    char pattern[] = "/tmp/vantorel-e2e-XXXXXX";
+    const int logFd = mkstemp(pattern);
+    logPath_ = pattern;
+    std::vector<std::string> extra{"VANTOREL_NO_MESSAGE_BOX=1"};
+    extra.insert(extra.end(), environment.begin(), environment.end());
+    pid_ = spawn({programPath()}, environmentWith(display_, extra), workingDirectory, logFd, logFd);
+    ::close(logFd);
+}
+
+Program::~Program() {
+    if (!exitCode_) {
+        stop(pid_);
+    }
+    unlink(logPath_.c_str());
+}
+
+bool Program::running() {
+    if (pid_ <= 0 || exitCode_) {
+        return false;
+    }
+    exitCode_ = reap(pid_, false);
+    return !exitCode_;
+}
+
+unsigned long Program::waitForWindow(double seconds) {
+    const auto deadline = deadlineAfter(seconds);
+    while (Clock::now() < deadline && running()) {
+        window_ = session_->findViewableWindow("Vantorel");
+        if (window_ != 0) {
+            return window_;
+        }
+        pause(0.05);
+    }
+    return 0;
+}
+
+std::optional<WindowGeometry> Program::clientGeometry() const {
+    WindowGeometry geometry;
+    if (!session_->geometry(window_, geometry)) {
+        return std::nullopt;
+    }
+    return geometry;
+}
+
+std::string Program::windowClass() const {
+    return session_->windowClass(window_);
+}
+
+bool Program::key(const std::string& keys) {
+    return runCommand(display_, {"xdotool", "key", "--clearmodifiers", keys}) == 0;
+}
+
+bool Program::keyDown(const std::string& keys) {
+    return runCommand(display_, {"xdotool", "keydown", keys}) == 0;
+}
+
+bool Program::keyUp(const std::string& keys) {
+    return runCommand(display_, {"xdotool", "keyup", keys}) == 0;
+}
+
+bool Program::moveMouseBy(int dx, int dy) {
+    return runCommand(display_, {"xdotool", "mousemove_relative", "--", std::to_string(dx),
+                                 std::to_string(dy)}) == 0;
+}
+
+bool Program::click(int button) {
+    return runCommand(display_, {"xdotool", "click", std::to_string(button)}) == 0;
+}
+
+bool Program::buttonDown(int button) {
+    return runCommand(display_, {"xdotool", "mousedown", std::to_string(button)}) == 0;
+}
+
+bool Program::buttonUp(int button) {
+    return runCommand(display_, {"xdotool", "mouseup", std::to_string(button)}) == 0;
+}
+
+bool Program::wheel(int notches) {
+    const std::string button = notches > 0 ? "4" : "5";
+    const int count = notches > 0 ? notches : -notches;
+    return count == 0 || runCommand(display_, {"xdotool", "click", "--repeat",
+                                               std::to_string(count), button}) == 0;
+}
+
+bool Program::focusProgram() {
+    return session_->focus(window_);
+}
+
+bool Program::focusElsewhere() {
+    return session_->focusDecoy();
+}
+
+bool Program::hasFocus() const {
+    return window_ != 0 && session_->focusedWindow() == window_;
+}
+
+bool Program::screenshot(const std::string& path) const {
+    return runCommand(display_, {"import", "-window", "root", path}) == 0;
+}
+
+bool Program::windowScreenshot(const std::string& path) const {
+    return window_ != 0 &&
+           runCommand(display_, {"import", "-window", std::to_string(window_), path}) == 0;
+}
+
+bool Program::close() {
+    return session_->requestClose(window_);
+}
+
+std::optional<int> Program::waitForExit(double seconds) {
+    const auto deadline = deadlineAfter(seconds);
+    while (running() && Clock::now() < deadline) {
+        pause(0.02);
+    }
+    return exitCode_;
+}
+
+double Program::cpuSeconds() const {
+    // Fields 14 and 15 of /proc/<pid>/stat, after the command name in brackets.
+    const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 > stat.size()) {
+        return 0.0;
+    }
+    std::istringstream fields(stat.substr(nameEnd + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14) {
+            user = std::strtoull(field.c_str(), nullptr, 10);
+        } else if (index == 15) {
+            system = std::strtoull(field.c_str(), nullptr, 10);
+        }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::string Program::output() const {
+    return readFile(logPath_);
+}
+
+} // namespace e2e

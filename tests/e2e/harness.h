@@ -1,0 +1,114 @@
+#pragma once
+// End-to-end harness: a private X server, the real program started on it from
+// the repository root, and real X input, screenshots and the close button.
+//
+//   e2e::VirtualScreen screen;                 // Xvfb on a free display, 1920x1080x24
+//   ASSERT_TRUE(screen.ok());
+//   e2e::Program program(screen);              // build/.../app/vantorel
+//   ASSERT_NE(program.waitForWindow(), 0u) << program.output();
+//   program.key("Escape");                     // xdotool, to the focused window
+//   EXPECT_EQ(program.waitForExit(10.0), 0);
+//
+// The program runs with VANTOREL_NO_MESSAGE_BOX=1, so a failed start-up prints
+// its box text (see output()) instead of waiting for a click. Every wait has a
+// time-out; a program still running when its Program goes away is killed.
+#include "tests/e2e/x11_session.h"
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The program under test and the repository root it is started from.
+std::string programPath();
+std::string repositoryRoot();
+
+// Runs a command to completion with DISPLAY set; its exit code, or -1. What it
+// writes to standard output and standard error comes back through output when
+// given (otherwise both are discarded).
+int runCommand(const std::string& display, const std::vector<std::string>& arguments,
+               std::string* output = nullptr);
+
+class VirtualScreen {
+  public:
+    explicit VirtualScreen(int width = 1920, int height = 1080);
+    ~VirtualScreen();
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+    bool ok() const { return !display_.empty(); }
+    const std::string& display() const { return display_; } // ":N"
+    // Starts openbox on this screen, for tests that need a window manager
+    // (minimising, window frames). True once it has taken over the screen.
+    bool startWindowManager();
+
+  private:
+    pid_t server_ = -1;
+    pid_t windowManager_ = -1;
+    std::string display_;
+};
+
+class Program {
+  public:
+    // Starts the program with DISPLAY set and the given extra "NAME=value"
+    // environment entries, in the repository root unless told otherwise.
+    explicit Program(const VirtualScreen& screen, const std::vector<std::string>& environment = {},
+                     const std::string& workingDirectory = repositoryRoot());
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // Waits for a viewable window titled "Vantorel"; its X id, or 0 when none
+    // appeared in time or the program ended first.
+    unsigned long waitForWindow(double seconds = 30.0);
+    unsigned long window() const { return window_; }
+    std::optional<WindowGeometry> clientGeometry() const;
+    std::string windowClass() const;
+
+    // X input through xdotool, to whatever has the focus.
+    bool key(const std::string& keys);     // "Escape", "alt+Return", "w"
+    bool keyDown(const std::string& keys); // held until keyUp
+    bool keyUp(const std::string& keys);
+    bool moveMouseBy(int dx, int dy);
+    bool click(int button); // 1 left, 2 middle, 3 right
+    bool buttonDown(int button);
+    bool buttonUp(int button);
+    bool wheel(int notches); // positive: away from the user
+
+    bool focusProgram();
+    bool focusElsewhere(); // a window of the harness's own takes the focus
+    bool hasFocus() const;
+
+    // PNG of the whole screen, or of the program's window only.
+    bool screenshot(const std::string& path) const;
+    bool windowScreenshot(const std::string& path) const;
+
+    // Asks the window to close as a window manager's close button does.
+    bool close();
+    // The exit code, 128 + signal for a signal, or nullopt while still running
+    // after the time-out.
+    std::optional<int> waitForExit(double seconds);
+    // Processor time the program has used so far, all its threads, in seconds.
+    double cpuSeconds() const;
+    // What it wrote to standard output and standard error.
+    std::string output() const;
+
+  private:
+    std::string display_;
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+    unsigned long window_ = 0;
+    std::string logPath_;
+    std::unique_ptr<XSession> session_;
+};
+
+// Sleeps, in seconds.
+void pause(double seconds);
+
+} // namespace e2e
