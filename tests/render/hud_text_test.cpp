@@ -3,7 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
+
+namespace {
+long allocations = 0; // counted by this test program's operator new
+} // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -141,6 +161,19 @@ TEST(HudTextTest, BehaviourNames) {
         s.behavior = static_cast<CameraBehavior>(c.value);
         EXPECT_NE(statusText(s).find(c.line), std::string::npos) << c.value;
     }
+}
+
+TEST(HudTextTest, RebuildingAPageAllocatesNothing) {
+    static TextBuilder text;
+    const HudStatus status = startState();
+    const long before = allocations;
+    for (int frame = 0; frame < 100; ++frame) {
+        text.clear();
+        writeStatusPage(text, status);
+        text.clear();
+        writeHelpPage(text);
+    }
+    EXPECT_EQ(allocations, before);
 }
 
 } // namespace
