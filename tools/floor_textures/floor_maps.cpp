@@ -40,15 +40,15 @@ struct Rgb {
 };
 
 constexpr Rgb stonePalette[] = {
-    {0.56, 0.54, 0.50}, // warm grey
-    {0.62, 0.56, 0.47}, // sandstone
-    {0.48, 0.49, 0.50}, // slate
-    {0.52, 0.47, 0.41}, // brown
-    {0.66, 0.64, 0.59}, // limestone
-    {0.58, 0.50, 0.46}, // red sandstone
+    {0.68, 0.65, 0.60}, // warm grey
+    {0.74, 0.67, 0.56}, // sandstone
+    {0.58, 0.59, 0.60}, // slate
+    {0.63, 0.57, 0.50}, // brown
+    {0.79, 0.77, 0.71}, // limestone
+    {0.70, 0.60, 0.55}, // red sandstone
 };
 constexpr int paletteSize = sizeof(stonePalette) / sizeof(stonePalette[0]);
-constexpr Rgb mortarColor = {0.30, 0.28, 0.25};
+constexpr Rgb mortarColor = {0.34, 0.32, 0.29};
 
 double clamp01(double value) {
     return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
