@@ -98,16 +98,30 @@ void bindTexture(GlDevice& device, GLuint unit, GLuint texture); // GL_TEXTURE_2
 void bindSampler(GlDevice& device, GLuint unit, GLuint sampler);
 void bindArrayBuffer(GlDevice& device, GLuint buffer);
 void invalidateStateShadow(GlDevice& device);
-inline constexpr GLuint kTextureUnitCount = 16;
+// Units 0 to kTextureUnitCount - 1 are the device's stages and the effects'
+// samplers; kUploadTextureUnit is where textures are bound to be filled.
+inline constexpr GLuint kTextureUnitCount = 15;
+inline constexpr GLuint kUploadTextureUnit = 15;
+
+// Deleting through these keeps the shadow from naming a reused GL name.
+void deleteGlTexture(GlDevice& device, GLuint texture);
+void deleteGlProgram(GlDevice& device, GLuint program);
+void deleteGlSampler(GlDevice& device, GLuint sampler);
+// GL_UNPACK_ALIGNMENT and GL_PACK_ALIGNMENT stay 1 on the device's context.
 
 // The GL texture name of one of our textures (0 for nullptr or a foreign one).
 GLuint glTextureName(IDirect3DTexture9* texture);
+
+// A new ID3DXBuffer holding a copy of the bytes (for materials, messages).
+class ID3DXBuffer;
+ID3DXBuffer* createDataBuffer(const void* data, std::size_t bytes);
 
 // Objects that must rebuild their GL names after a real context loss.
 struct GlManagedLink {
     GlManagedLink* previous = nullptr;
     GlManagedLink* next = nullptr;
     void (*restore)(GlManagedLink& self, GlDevice& device) = nullptr;
+    void* owner = nullptr; // the object restore rebuilds
 };
 void registerManaged(GlDevice& device, GlManagedLink& link);
 void unregisterManaged(GlDevice& device, GlManagedLink& link);
@@ -123,3 +137,7 @@ bool readBackBuffer(GlDevice& device, std::vector<std::uint8_t>* rgba, int* widt
 // reports D3DERR_DEVICELOST); once cleared it reports D3DERR_DEVICENOTRESET
 // until a Reset succeeds.
 void simulateDeviceLoss(GlDevice& device, bool lost);
+
+// For tests: acts as if GL robustness had reported a context reset, so the
+// next Reset makes a new context and every managed object is rebuilt.
+void simulateContextLoss(GlDevice& device);

@@ -1,0 +1,131 @@
+// The back buffer: an offscreen framebuffer (colour RGBA8, depth 24 / stencil
+// 8, multisampled as asked) that Present resolves into the window.
+#include "platform/gl/gl_device_state.h"
+
+#include <algorithm>
+
+namespace {
+
+GLuint makeRenderbuffer(GLenum format, int width, int height, int samples) {
+    GLuint name = 0;
+    glGenRenderbuffers(1, &name);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    if (samples > 1)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return name;
+}
+
+bool complete(GLuint framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+}
+
+void deleteNames(GlBackBuffer& b) {
+    const GLuint framebuffers[] = {b.framebuffer, b.resolveFramebuffer};
+    const GLuint renderbuffers[] = {b.color, b.depth, b.resolveColor};
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteRenderbuffers(3, renderbuffers);
+    b = GlBackBuffer{};
+}
+
+} // namespace
+
+GLenum colorFormatOf(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_UNKNOWN:
+        return GL_RGBA8;
+    default:
+        return 0;
+    }
+}
+
+GLenum depthFormatOf(D3DFORMAT format) {
+    return format == D3DFMT_D24S8 ? GL_DEPTH24_STENCIL8 : 0;
+}
+
+bool createBackBuffer(GlBackBuffer& b, int width, int height, int samples) {
+    b = GlBackBuffer{};
+    b.width = width;
+    b.height = height;
+    b.samples = samples > 1 ? samples : 1;
+    b.color = makeRenderbuffer(GL_RGBA8, width, height, b.samples);
+    b.depth = makeRenderbuffer(GL_DEPTH24_STENCIL8, width, height, b.samples);
+    glGenFramebuffers(1, &b.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, b.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              b.depth);
+    bool ok = complete(b.framebuffer);
+    if (ok && b.samples > 1) {
+        b.resolveColor = makeRenderbuffer(GL_RGBA8, width, height, 1);
+        glGenFramebuffers(1, &b.resolveFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, b.resolveFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  b.resolveColor);
+        ok = complete(b.resolveFramebuffer);
+    }
+    if (!ok)
+        deleteNames(b);
+    return ok;
+}
+
+void destroyBackBuffer(GlDevice& device) {
+    deleteNames(device.backBuffer);
+    device.shadow.drawFramebuffer = kUnknownName;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void bindDrawFramebuffer(GlDevice& device, GLuint framebuffer) {
+    if (device.shadow.drawFramebuffer == framebuffer)
+        return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    device.shadow.drawFramebuffer = framebuffer;
+}
+
+GLuint resolveBackBuffer(GlDevice& device) {
+    const GlBackBuffer& b = device.backBuffer;
+    if (b.samples <= 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
+        return b.framebuffer;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
+    bindDrawFramebuffer(device, b.resolveFramebuffer);
+    glBlitFramebuffer(0, 0, b.width, b.height, 0, 0, b.width, b.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.resolveFramebuffer);
+    return b.resolveFramebuffer;
+}
+
+void backBufferSize(const GlDevice& device, int* width, int* height, int* samples) {
+    if (width)
+        *width = device.backBuffer.width;
+    if (height)
+        *height = device.backBuffer.height;
+    if (samples)
+        *samples = device.backBuffer.samples;
+}
+
+bool readBackBuffer(GlDevice& device, std::vector<std::uint8_t>* rgba, int* width, int* height) {
+    if (rgba == nullptr || !makeCurrent(device) || device.backBuffer.framebuffer == 0)
+        return false;
+    const int w = device.backBuffer.width, h = device.backBuffer.height;
+    resolveBackBuffer(device);
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(w) * h * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    rgba->resize(bottomUp.size());
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(bottomUp.data() + (h - 1 - y) * row, row, rgba->data() + y * row);
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return true;
+}

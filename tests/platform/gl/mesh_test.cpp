@@ -1,0 +1,250 @@
+// The mesh from an X file on the real OpenGL device: loading, the materials
+// buffer, the vertex layout, locking, drawing each subset where the matrices
+// put it, and keeping its contents across Reset and a context loss.
+#include "gl_test_support.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+// Two squares in clip space at depth 0.5, clockwise on screen: the left one
+// (material 0, red) from x -0.9 to -0.1, the right one (material 1, green)
+// from 0.1 to 0.9, both from y -0.5 to 0.5. The materials are stated one in
+// place with a texture name and one by reference.
+const char kTwoSquares[] = R"(xof 0303txt 0032
+Material green { 0;1;0;1;; 4; 0;0;0;; 0;0;0;; }
+Mesh squares {
+  8;
+  -0.9;0.5;0.5;, -0.1;0.5;0.5;, -0.1;-0.5;0.5;, -0.9;-0.5;0.5;,
+   0.1;0.5;0.5;,  0.9;0.5;0.5;,  0.9;-0.5;0.5;,  0.1;-0.5;0.5;;
+  2; 4;0,1,2,3;, 4;4,5,6,7;;
+  MeshNormals { 1; 0;0;-1;; 2; 4;0,0,0,0;, 4;0,0,0,0;; }
+  MeshMaterialList { 2; 2; 0, 1;;
+    Material { 1;0;0;1;; 8; 1;1;1;; 0;0;0;; TextureFilename { "maps\\hull.dds"; } }
+    { green }
+  }
+}
+)";
+
+// One triangle wound counter-clockwise on screen, and no materials.
+const char kBackFacing[] = R"(xof 0303txt 0032
+Mesh { 3; -0.5;-0.5;0.5;, 0;0.5;0.5;, 0.5;-0.5;0.5;; 1; 3;0,2,1;; }
+)";
+
+std::string writeFile(const std::string& name, std::string_view text) {
+    const std::string path = std::string(VANTOREL_BINARY_ROOT) + "/mesh_test_" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+Matrix4 translation(float x, float y, float z) {
+    Matrix4 m;
+    m.m41 = x, m.m42 = y, m.m43 = z;
+    return m;
+}
+
+const Rgba kBlack{0, 0, 0, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+
+class GlMeshTest : public GlDeviceTest {
+  protected:
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        createDevice(windowedParameters(160, 120));
+        effect_ = loadEffect("mesh_solid", kSolidEffect);
+        ASSERT_NE(effect_, nullptr);
+    }
+
+    HRESULT load(const std::string& path, ID3DXMesh** mesh, ID3DXBuffer** materials = nullptr,
+                 DWORD* count = nullptr) {
+        const HRESULT hr = D3DXLoadMeshFromXA(path.c_str(), D3DXMESH_MANAGED, device_, nullptr,
+                                              materials, nullptr, count, mesh);
+        keep(*mesh);
+        if (materials) {
+            keep(*materials);
+        }
+        return hr;
+    }
+
+    // Each subset in its material's diffuse colour, moved by `transform`,
+    // the way the program draws its ship: parameters, commit, draw, per subset.
+    void drawSubsets(ID3DXMesh* mesh, const std::vector<D3DCOLORVALUE>& colors,
+                     const Matrix4& transform, const char* technique = "Solid") {
+        clear();
+        ASSERT_EQ(effect_->SetTechnique(technique), D3D_OK);
+        ASSERT_EQ(effect_->SetMatrix("transform", &transform), D3D_OK);
+        UINT passes = 0;
+        ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
+        for (UINT pass = 0; pass < passes; ++pass) {
+            ASSERT_EQ(effect_->BeginPass(pass), D3D_OK);
+            for (std::size_t subset = 0; subset < colors.size(); ++subset) {
+                ASSERT_EQ(effect_->SetValue("color", &colors[subset], 16), D3D_OK);
+                ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+                EXPECT_EQ(mesh->DrawSubset(static_cast<DWORD>(subset)), D3D_OK);
+            }
+            ASSERT_EQ(effect_->EndPass(), D3D_OK);
+        }
+        ASSERT_EQ(effect_->End(), D3D_OK);
+        readBack();
+    }
+
+    void expectPixels(const std::vector<std::pair<std::array<int, 2>, Rgba>>& expected) {
+        for (const auto& [at, color] : expected) {
+            EXPECT_TRUE(near(pixel(at[0], at[1]), color))
+                << "pixel (" << at[0] << ", " << at[1] << ") is " << pixel(at[0], at[1])
+                << ", expected " << color;
+        }
+    }
+
+    ID3DXEffect* effect_ = nullptr;
+};
+
+TEST_F(GlMeshTest, LoadsCountsLayoutAndMaterials) {
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    DWORD count = 99;
+    ASSERT_EQ(load(writeFile("squares.x", kTwoSquares), &mesh, &materials, &count), D3D_OK);
+    EXPECT_EQ(mesh->GetNumVertices(), 8u);
+    EXPECT_EQ(mesh->GetNumFaces(), 4u);
+    EXPECT_EQ(mesh->GetFVF(), D3DFVF_XYZ | D3DFVF_NORMAL);
+    EXPECT_EQ(D3DXGetFVFVertexSize(mesh->GetFVF()), 24u);
+
+    // Every element at its own offset, then the end marker; entries after it untouched.
+    D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
+    std::fill(std::begin(declaration), std::end(declaration),
+              D3DVERTEXELEMENT9{0x5A5A, 0x5A5A, 0x5A, 0x5A, 0x5A, 0x5A});
+    ASSERT_EQ(mesh->GetDeclaration(declaration), D3D_OK);
+    EXPECT_EQ(declaration[0].Usage, D3DDECLUSAGE_POSITION);
+    EXPECT_EQ(declaration[0].Offset, 0);
+    EXPECT_EQ(declaration[0].Type, D3DDECLTYPE_FLOAT3);
+    EXPECT_EQ(declaration[1].Usage, D3DDECLUSAGE_NORMAL);
+    EXPECT_EQ(declaration[1].Offset, 12);
+    EXPECT_EQ(declaration[2].Stream, 0xFF);
+    EXPECT_EQ(declaration[2].Type, D3DDECLTYPE_UNUSED);
+    EXPECT_EQ(declaration[3].Stream, 0x5A5A);
+
+    ASSERT_EQ(count, 2u);
+    ASSERT_NE(materials, nullptr);
+    ASSERT_GE(materials->GetBufferSize(), 2 * sizeof(D3DXMATERIAL));
+    const auto* records = static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer());
+    EXPECT_EQ(records[0].MatD3D.Diffuse.r, 1.0f);
+    EXPECT_EQ(records[0].MatD3D.Power, 8.0f);
+    ASSERT_NE(records[0].pTextureFilename, nullptr);
+    EXPECT_STREQ(records[0].pTextureFilename, "maps\\\\hull.dds");
+    // The name lies inside the buffer itself, after the records.
+    const auto* begin = static_cast<const char*>(materials->GetBufferPointer());
+    EXPECT_GE(records[0].pTextureFilename, begin + 2 * sizeof(D3DXMATERIAL));
+    EXPECT_LT(records[0].pTextureFilename, begin + materials->GetBufferSize());
+    EXPECT_EQ(records[1].MatD3D.Diffuse.g, 1.0f);
+    EXPECT_EQ(records[1].pTextureFilename, nullptr);
+}
+
+TEST_F(GlMeshTest, AMeshWithoutMaterialsHasNoMaterialsBuffer) {
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* materials = reinterpret_cast<ID3DXBuffer*>(this); // must be overwritten
+    DWORD count = 99;
+    ASSERT_EQ(load(writeFile("back.x", kBackFacing), &mesh, &materials, &count), D3D_OK);
+    EXPECT_EQ(materials, nullptr);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(mesh->GetFVF(), D3DFVF_XYZ);
+}
+
+TEST_F(GlMeshTest, BadCallsAndFilesFailWithoutAMesh) {
+    const std::string good = writeFile("good.x", kTwoSquares);
+    const std::string malformed = writeFile("bad.x", "xof 0303txt 0032 Mesh { 3; 0;0;0;; }");
+    const std::string directory = std::string(VANTOREL_BINARY_ROOT);
+    ID3DXBuffer* adjacency = nullptr;
+    const struct {
+        const char* name;
+        const char* path;
+        IDirect3DDevice9* device;
+        ID3DXBuffer** adjacency;
+        HRESULT expected;
+    } cases[] = {
+        {"missing file", "no/such/file.x", device_, nullptr, E_FAIL},
+        {"a directory", directory.c_str(), device_, nullptr, E_FAIL},
+        {"malformed file", malformed.c_str(), device_, nullptr, D3DXERR_INVALIDDATA},
+        {"no path", nullptr, device_, nullptr, D3DERR_INVALIDCALL},
+        {"no device", good.c_str(), nullptr, nullptr, D3DERR_INVALIDCALL},
+        {"adjacency asked for", good.c_str(), device_, &adjacency, E_NOTIMPL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ID3DXMesh* mesh = reinterpret_cast<ID3DXMesh*>(this);
+        ID3DXBuffer* materials = nullptr;
+        EXPECT_EQ(D3DXLoadMeshFromXA(c.path, D3DXMESH_MANAGED, c.device, c.adjacency, &materials,
+                                     nullptr, nullptr, &mesh),
+                  c.expected);
+        EXPECT_EQ(mesh, nullptr);
+        EXPECT_EQ(materials, nullptr);
+    }
+    EXPECT_EQ(D3DXLoadMeshFromXA(good.c_str(), D3DXMESH_MANAGED, device_, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr),
+              D3DERR_INVALIDCALL);
+}
+
+TEST_F(GlMeshTest, EachSubsetDrawsWhereTheMatricesPutIt) {
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(load(writeFile("squares.x", kTwoSquares), &mesh), D3D_OK);
+    // Moved up by a quarter of the screen: the squares span rows 15 to 75.
+    drawSubsets(mesh, {{1, 0, 0, 1}, {0, 1, 0, 1}}, translation(0, 0.25f, 0));
+    savePng("mesh_two_subsets");
+    expectPixels({{{40, 20}, kRed},
+                  {{120, 20}, kGreen},
+                  {{40, 100}, kBlack}, // below the moved squares
+                  {{80, 45}, kBlack},  // between them
+                  {{40, 8}, kBlack}}); // above them
+
+    // Only subset 1 drawn: the red square is gone; subsets beyond draw nothing.
+    drawSubsets(mesh, {{0, 0, 0, 0}, {0, 1, 0, 1}, {1, 1, 1, 1}}, translation(0, 0.25f, 0));
+    expectPixels({{{40, 20}, {0, 0, 0, 0}}, {{120, 20}, kGreen}});
+}
+
+TEST_F(GlMeshTest, TheFileWindingIsKeptSoBackFacesAreCulled) {
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(load(writeFile("back.x", kBackFacing), &mesh), D3D_OK);
+    drawSubsets(mesh, {{1, 1, 1, 1}}, Matrix4{});
+    expectPixels({{{80, 60}, kBlack}});
+    drawSubsets(mesh, {{1, 1, 1, 1}}, Matrix4{}, "NoCull");
+    expectPixels({{{80, 60}, {255, 255, 255, 255}}});
+}
+
+TEST_F(GlMeshTest, LockedVerticesAreUploadedAndSurviveResetAndContextLoss) {
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(load(writeFile("squares.x", kTwoSquares), &mesh), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(0, &data), D3D_OK);
+    EXPECT_EQ(mesh->LockVertexBuffer(0, &data), D3DERR_INVALIDCALL); // already locked
+    // Down by half the screen: the squares now span rows 60 to 120.
+    auto* vertices = static_cast<float*>(data);
+    for (DWORD v = 0; v < mesh->GetNumVertices(); ++v) {
+        vertices[v * 6 + 1] -= 0.5f;
+    }
+    ASSERT_EQ(mesh->UnlockVertexBuffer(), D3D_OK);
+    EXPECT_EQ(mesh->UnlockVertexBuffer(), D3DERR_INVALIDCALL);
+
+    const std::vector<std::pair<std::array<int, 2>, Rgba>> moved = {
+        {{40, 100}, kRed}, {{120, 100}, kGreen}, {{40, 40}, kBlack}};
+    drawSubsets(mesh, {{1, 0, 0, 1}, {0, 1, 0, 1}}, Matrix4{});
+    expectPixels(moved);
+
+    ASSERT_EQ(device_->Reset(&parameters_), D3D_OK);
+    drawSubsets(mesh, {{1, 0, 0, 1}, {0, 1, 0, 1}}, Matrix4{});
+    expectPixels(moved);
+
+    simulateContextLoss(*gl_);
+    ASSERT_EQ(device_->Reset(&parameters_), D3D_OK);
+    drawSubsets(mesh, {{1, 0, 0, 1}, {0, 1, 0, 1}}, Matrix4{});
+    savePng("mesh_after_context_loss");
+    expectPixels(moved);
+
+    // A read-only lock leaves the GPU copy alone but still hands out the vertices.
+    ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), D3D_OK);
+    EXPECT_FLOAT_EQ(static_cast<float*>(data)[1], 0.0f); // 0.5 - 0.5
+    ASSERT_EQ(mesh->UnlockVertexBuffer(), D3D_OK);
+}
+
+} // namespace
