@@ -46,6 +46,46 @@ bool isAcceptedKind(const uint8_t* data, size_t size) {
            looksLikeTga(data, size);
 }
 
+// stb_image 2.27 writes past its Huffman tables when a JPEG table declares more
+// than 256 codes. It reads a table wherever the bytes FF C4 start a marker, so
+// every such place in the file is checked the way it would read it (bytes past
+// the end read as 0, several tables per segment while its length lasts). Real
+// files hold a few tables; a file that makes the check walk more than
+// kMaxHuffmanTables is refused too, which bounds the work of the check.
+constexpr uint32_t kMaxHuffmanTables = 1u << 20;
+
+bool hasOversizedHuffmanTable(const uint8_t* data, size_t size) {
+    auto byteAt = [&](size_t at) -> uint32_t { return at < size ? data[at] : 0; };
+    uint32_t tablesWalked = 0;
+    for (size_t i = 0; i + 1 < size; ++i) {
+        if (data[i] != 0xFF || data[i + 1] != 0xC4) {
+            continue;
+        }
+        size_t at = i + 2;
+        int64_t remaining = int64_t((byteAt(at) << 8) | byteAt(at + 1)) - 2;
+        at += 2;
+        while (remaining > 0 && at < size) {
+            const uint32_t q = byteAt(at);
+            if ((q >> 4) > 1 || (q & 15) > 3) {
+                break; // stb_image refuses this table itself
+            }
+            if (++tablesWalked > kMaxHuffmanTables) {
+                return true;
+            }
+            uint32_t codes = 0;
+            for (size_t k = 0; k < 16; ++k) {
+                codes += byteAt(at + 1 + k);
+            }
+            if (codes > 256) {
+                return true;
+            }
+            at += 17 + codes;
+            remaining -= 17 + int64_t(codes);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* error) {
@@ -55,6 +95,9 @@ bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out, std::st
     }
     if (!isAcceptedKind(data, size)) {
         return fail(error, "not a PNG, JPEG, BMP, TGA or DDS file");
+    }
+    if (startsWith(data, size, "\xFF\xD8", 2) && hasOversizedHuffmanTable(data, size)) {
+        return fail(error, "corrupt JPEG: Huffman tables too large");
     }
     const int length = int(size);
     int width = 0, height = 0, channels = 0;

@@ -118,6 +118,31 @@ TEST(StbReader, TruncatedFilesFail) {
     }
 }
 
+// A Huffman table declaring more than 256 codes would make the decoder write
+// past its tables: such files are refused before decoding, wherever the table
+// sits in the file.
+TEST(StbReader, RefusesJpegHuffmanTablesWithTooManyCodes) {
+    const Bytes good = encode(Kind::Jpeg, 8, 8, 3, Bytes(8 * 8 * 3, 90));
+    size_t tables = 0;
+    for (size_t i = 0; i + 21 < good.size(); ++i) {
+        if (good[i] != 0xFF || good[i + 1] != 0xC4) {
+            continue;
+        }
+        ++tables;
+        Bytes bad = good;
+        for (size_t k = 0; k < 16; ++k) {
+            bad[i + 5 + k] = 17; // 272 codes in the first table of this segment
+        }
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(decodeStbImage(bad.data(), bad.size(), image, &error)) << i;
+        EXPECT_NE(error.find("Huffman"), std::string::npos) << error;
+    }
+    EXPECT_GE(tables, 1u);
+    DecodedImage image;
+    EXPECT_TRUE(decodeStbImage(good.data(), good.size(), image));
+}
+
 // A BMP header claiming a size, with no pixels behind it.
 Bytes bmpHeader(int32_t width, int32_t height) {
     Bytes b(54, 0);
