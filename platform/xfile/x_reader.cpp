@@ -7,9 +7,6 @@
 
 namespace xfile {
 
-// The largest file the reader takes; keeps every count and offset in 32 bits.
-inline constexpr std::size_t kMaxFileBytes = 1u << 30;
-
 XReadResult readXFile(std::span<const std::uint8_t> bytes) {
     XReadResult result;
     if (bytes.size() > kMaxFileBytes) {

@@ -9,11 +9,15 @@
 // what is wrong and where.
 #include "platform/xfile/x_mesh.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace xfile {
+
+// The largest file the reader takes; keeps every count and offset in 32 bits.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 
 struct XReadResult {
     bool ok = false;

@@ -48,6 +48,9 @@ Matrix4 translation(float x, float y, float z) {
 const Rgba kBlack{0, 0, 0, 255};
 const Rgba kRed{255, 0, 0, 255};
 const Rgba kGreen{0, 255, 0, 255};
+const D3DCOLORVALUE kRedValue{1, 0, 0, 1};
+const D3DCOLORVALUE kGreenValue{0, 1, 0, 1};
+const D3DCOLORVALUE kWhiteValue{1, 1, 1, 1};
 
 class GlMeshTest : public GlDeviceTest {
   protected:
@@ -69,21 +72,22 @@ class GlMeshTest : public GlDeviceTest {
         return hr;
     }
 
-    // Each subset in its material's diffuse colour, moved by `transform`,
-    // the way the program draws its ship: parameters, commit, draw, per subset.
-    void drawSubsets(ID3DXMesh* mesh, const std::vector<D3DCOLORVALUE>& colors,
+    // The subsets in the given colours over opaque black, moved by
+    // `transform`, the way the program draws its ship: parameters, commit,
+    // draw, per subset.
+    void drawSubsets(ID3DXMesh* mesh, const std::vector<std::pair<DWORD, D3DCOLORVALUE>>& subsets,
                      const Matrix4& transform, const char* technique = "Solid") {
-        clear();
+        clear(0xFF000000);
         ASSERT_EQ(effect_->SetTechnique(technique), D3D_OK);
         ASSERT_EQ(effect_->SetMatrix("transform", &transform), D3D_OK);
         UINT passes = 0;
         ASSERT_EQ(effect_->Begin(&passes, 0), D3D_OK);
         for (UINT pass = 0; pass < passes; ++pass) {
             ASSERT_EQ(effect_->BeginPass(pass), D3D_OK);
-            for (std::size_t subset = 0; subset < colors.size(); ++subset) {
-                ASSERT_EQ(effect_->SetValue("color", &colors[subset], 16), D3D_OK);
+            for (const auto& [subset, color] : subsets) {
+                ASSERT_EQ(effect_->SetValue("color", &color, 16), D3D_OK);
                 ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
-                EXPECT_EQ(mesh->DrawSubset(static_cast<DWORD>(subset)), D3D_OK);
+                EXPECT_EQ(mesh->DrawSubset(subset), D3D_OK);
             }
             ASSERT_EQ(effect_->EndPass(), D3D_OK);
         }
@@ -190,7 +194,7 @@ TEST_F(GlMeshTest, EachSubsetDrawsWhereTheMatricesPutIt) {
     ID3DXMesh* mesh = nullptr;
     ASSERT_EQ(load(writeFile("squares.x", kTwoSquares), &mesh), D3D_OK);
     // Moved up by a quarter of the screen: the squares span rows 15 to 75.
-    drawSubsets(mesh, {{1, 0, 0, 1}, {0, 1, 0, 1}}, translation(0, 0.25f, 0));
+    drawSubsets(mesh, {{0, kRedValue}, {1, kGreenValue}}, translation(0, 0.25f, 0));
     savePng("mesh_two_subsets");
     expectPixels({{{40, 20}, kRed},
                   {{120, 20}, kGreen},
@@ -198,17 +202,17 @@ TEST_F(GlMeshTest, EachSubsetDrawsWhereTheMatricesPutIt) {
                   {{80, 45}, kBlack},  // between them
                   {{40, 8}, kBlack}}); // above them
 
-    // Only subset 1 drawn: the red square is gone; subsets beyond draw nothing.
-    drawSubsets(mesh, {{0, 0, 0, 0}, {0, 1, 0, 1}, {1, 1, 1, 1}}, translation(0, 0.25f, 0));
-    expectPixels({{{40, 20}, {0, 0, 0, 0}}, {{120, 20}, kGreen}});
+    // Subset 1 alone, and a subset beyond the materials, which draws nothing.
+    drawSubsets(mesh, {{1, kGreenValue}, {2, kWhiteValue}}, translation(0, 0.25f, 0));
+    expectPixels({{{40, 20}, kBlack}, {{120, 20}, kGreen}, {{80, 45}, kBlack}});
 }
 
 TEST_F(GlMeshTest, TheFileWindingIsKeptSoBackFacesAreCulled) {
     ID3DXMesh* mesh = nullptr;
     ASSERT_EQ(load(writeFile("back.x", kBackFacing), &mesh), D3D_OK);
-    drawSubsets(mesh, {{1, 1, 1, 1}}, Matrix4{});
+    drawSubsets(mesh, {{0, kWhiteValue}}, Matrix4{});
     expectPixels({{{80, 60}, kBlack}});
-    drawSubsets(mesh, {{1, 1, 1, 1}}, Matrix4{}, "NoCull");
+    drawSubsets(mesh, {{0, kWhiteValue}}, Matrix4{}, "NoCull");
     expectPixels({{{80, 60}, {255, 255, 255, 255}}});
 }
 
@@ -228,16 +232,16 @@ TEST_F(GlMeshTest, LockedVerticesAreUploadedAndSurviveResetAndContextLoss) {
 
     const std::vector<std::pair<std::array<int, 2>, Rgba>> moved = {
         {{40, 100}, kRed}, {{120, 100}, kGreen}, {{40, 40}, kBlack}};
-    drawSubsets(mesh, {{1, 0, 0, 1}, {0, 1, 0, 1}}, Matrix4{});
+    drawSubsets(mesh, {{0, kRedValue}, {1, kGreenValue}}, Matrix4{});
     expectPixels(moved);
 
     ASSERT_EQ(device_->Reset(&parameters_), D3D_OK);
-    drawSubsets(mesh, {{1, 0, 0, 1}, {0, 1, 0, 1}}, Matrix4{});
+    drawSubsets(mesh, {{0, kRedValue}, {1, kGreenValue}}, Matrix4{});
     expectPixels(moved);
 
     simulateContextLoss(*gl_);
     ASSERT_EQ(device_->Reset(&parameters_), D3D_OK);
-    drawSubsets(mesh, {{1, 0, 0, 1}, {0, 1, 0, 1}}, Matrix4{});
+    drawSubsets(mesh, {{0, kRedValue}, {1, kGreenValue}}, Matrix4{});
     savePng("mesh_after_context_loss");
     expectPixels(moved);
 
@@ -245,6 +249,87 @@ TEST_F(GlMeshTest, LockedVerticesAreUploadedAndSurviveResetAndContextLoss) {
     ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), D3D_OK);
     EXPECT_FLOAT_EQ(static_cast<float*>(data)[1], 0.0f); // 0.5 - 0.5
     ASSERT_EQ(mesh->UnlockVertexBuffer(), D3D_OK);
+}
+
+// Colours each pixel by its normal, so the shape and its shading show.
+const char kNormalColorEffect[] = R"(uniform mat4 transform;
+in vec3 position : POSITION;
+in vec3 normal : NORMAL;
+varying vec3 shade;
+out vec4 fragColor;
+void vs() { gl_Position = transform * vec4(position, 1.0); shade = normal * 0.5 + 0.5; }
+void fs() { fragColor = vec4(shade, 1.0); }
+technique Shaded { pass P { vertex = vs; fragment = fs; } }
+)";
+
+// A real model from elsewhere, seen from the front through a matrix that maps
+// its bounding box onto the middle of the screen: what is drawn must fill
+// exactly that rectangle.
+TEST_F(GlMeshTest, ARealModelFillsTheRectangleItsMatrixMapsItTo) {
+    const std::filesystem::path model =
+        VANTOREL_SOURCE_ROOT "/../shared/testdata/x/fromtruespace_bin32.x";
+    if (!std::filesystem::exists(model)) {
+        GTEST_SKIP() << "no shared test data at " << model;
+    }
+    ID3DXMesh* mesh = nullptr;
+    ASSERT_EQ(load(model.string(), &mesh), D3D_OK);
+    ASSERT_EQ(mesh->GetFVF() & D3DFVF_NORMAL, D3DFVF_NORMAL);
+    void* data = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), D3D_OK);
+    const UINT stride = D3DXGetFVFVertexSize(mesh->GetFVF()) / 4;
+    const auto* vertices = static_cast<const float*>(data);
+    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+    for (DWORD v = 0; v < mesh->GetNumVertices(); ++v) {
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], vertices[v * stride + axis]);
+            high[axis] = std::max(high[axis], vertices[v * stride + axis]);
+        }
+    }
+    ASSERT_EQ(mesh->UnlockVertexBuffer(), D3D_OK);
+
+    // x and y to -0.8 .. 0.8, z to 0.1 .. 0.9, one scale for x and y.
+    const float scale = 1.6f / std::max(high[0] - low[0], high[1] - low[1]);
+    Matrix4 fit;
+    fit.m11 = scale;
+    fit.m22 = scale;
+    fit.m33 = 0.8f / (high[2] - low[2]);
+    fit.m41 = -(low[0] + high[0]) / 2 * scale;
+    fit.m42 = -(low[1] + high[1]) / 2 * scale;
+    fit.m43 = 0.1f - low[2] * fit.m33;
+
+    ID3DXEffect* shaded = loadEffect("mesh_shaded", kNormalColorEffect);
+    ASSERT_NE(shaded, nullptr);
+    clear(0xFF000000);
+    ASSERT_EQ(shaded->SetTechnique("Shaded"), D3D_OK);
+    ASSERT_EQ(shaded->SetMatrix("transform", &fit), D3D_OK);
+    UINT passes = 0;
+    ASSERT_EQ(shaded->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(shaded->BeginPass(0), D3D_OK);
+    EXPECT_EQ(mesh->DrawSubset(0), D3D_OK);
+    ASSERT_EQ(shaded->EndPass(), D3D_OK);
+    ASSERT_EQ(shaded->End(), D3D_OK);
+    readBack();
+    savePng("mesh_real_model");
+
+    int left = width_, right = -1, top = height_, bottom = -1, covered = 0;
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            if (!near(pixel(x, y), kBlack, 0)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                ++covered;
+            }
+        }
+    }
+    auto column = [&](float clipX) { return (clipX + 1) / 2 * width_; };
+    auto row = [&](float clipY) { return (1 - clipY) / 2 * height_; };
+    const float halfWidth = (high[0] - low[0]) / 2 * scale,
+                halfHeight = (high[1] - low[1]) / 2 * scale;
+    EXPECT_NEAR(left, column(-halfWidth), 2);
+    EXPECT_NEAR(right, column(halfWidth), 2);
+    EXPECT_NEAR(top, row(halfHeight), 2);
+    EXPECT_NEAR(bottom, row(-halfHeight), 2);
+    EXPECT_GT(covered, width_ * height_ / 20);
 }
 
 } // namespace
