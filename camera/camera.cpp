@@ -25,14 +25,16 @@ const char* cameraBehaviorName(CameraBehavior behavior) {
 }
 
 // The x axis is normalize(up x forward). The part of that cross product along
-// forward is removed first: it is zero up to rounding (and exactly zero for the
+// forward is removed first: it is zero up to rounding (exactly zero for the
 // world Y axis), but the rounding grows as up approaches forward, and without
-// the projection the axes would drift out of square. When up is parallel to
-// forward the cross product vanishes and no roll is defined by it, so the
-// current right axis (or, if forward now lies along it, the current up axis)
-// seeds the projection instead, which keeps the heading of a vertical view.
+// the projection the axes would drift out of square. Within about 0.006
+// degrees of up the cross product's direction is decided by rounding and can
+// flip the picture by half a turn, and when up is parallel to forward it
+// vanishes; there every x axis square to forward is level, so the current
+// right axis (or, if forward now lies along it, the current up axis) seeds the
+// projection instead, which keeps the heading of a vertical view.
 Vector3 Camera::lookAtRightAxis(const Vector3& up, const Vector3& forward) const {
-    constexpr float vanishingLengthSq = 1e-20f;
+    constexpr float vanishingLengthSq = 1e-8f; // (1e-4 radians)^2
     constexpr float usableSeedLengthSq = 0.25f;
     const Vector3* const seeds[] = {&xAxis, &yAxis};
     Vector3 right;
