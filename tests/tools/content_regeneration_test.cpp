@@ -107,10 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
         return info.index == 0 ? std::string("FloorTextures") : std::string("ShipModel");
     });
 
-TEST(ContentRegeneration, GeneratorsRefuseAMissingOutputFolder) {
+TEST(ContentRegeneration, GeneratorsFailWhenTheyCannotWrite) {
     const std::string missing = "/nonexistent/vantorel/content";
     EXPECT_NE(runGenerator(FLOOR_TEXTURES_GENERATOR, missing), 0);
     EXPECT_NE(runGenerator(SHIP_MODEL_GENERATOR, missing), 0);
+
+    // A folder standing where an output file should go cannot be written over.
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    fs::create_directory(scratch.path() / "floor_normal_map.dds");
+    fs::create_directory(scratch.path() / "bigship1.x");
+    EXPECT_NE(runGenerator(FLOOR_TEXTURES_GENERATOR, scratch.path().string()), 0);
+    EXPECT_NE(runGenerator(SHIP_MODEL_GENERATOR, scratch.path().string()), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string directory = argv[1];
+    if (!std::filesystem::is_directory(directory)) {
+        std::fprintf(stderr, "%s: %s is not a folder\n", "vantorel_floor_textures",
+                     directory.c_str());
+        return 1;
+    }
     const floor_textures::FloorMaps maps = floor_textures::buildFloorMaps(tileSize);
     const bool written =
         writeTexture(directory, "floor_color_map.dds", maps.color, dds::MipFilter::Average) &&

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string directory = argv[1];
+    if (!std::filesystem::is_directory(directory)) {
+        std::fprintf(stderr, "%s: %s is not a folder\n", "vantorel_ship_model", directory.c_str());
+        return 1;
+    }
     const ship_model::ShipMesh ship = ship_model::buildShip();
     const int inconsistent = ship_model::countInconsistentWinding(ship);
     if (inconsistent != 0) {
