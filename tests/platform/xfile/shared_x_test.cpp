@@ -211,6 +211,26 @@ void expectSameTriangle(const Triangle& ours, const Triangle& theirs) {
     ASSERT_EQ(ours.material.texture, theirs.material.texture);
 }
 
+// Ours and assimp's reading of one file, triangle by triangle.
+void expectSameAsAssimp(const std::filesystem::path& path, const xfile::XMesh& ours) {
+    const aiScene* scene =
+        aiImportFile(path.c_str(), aiProcess_ConvertToLeftHanded | aiProcess_PreTransformVertices);
+    ASSERT_NE(scene, nullptr) << aiGetErrorString();
+    std::vector<Triangle> mine = ourTriangles(ours);
+    std::vector<Triangle> theirs = assimpTriangles(scene, !ours.materials.empty());
+    aiReleaseImport(scene);
+
+    ASSERT_EQ(mine.size(), theirs.size());
+    EXPECT_EQ(distinctCorners(mine), distinctCorners(theirs));
+    EXPECT_LE(distinctCorners(mine), ours.vertexCount);
+    std::stable_sort(mine.begin(), mine.end(), sortsBefore);
+    std::stable_sort(theirs.begin(), theirs.end(), sortsBefore);
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        SCOPED_TRACE("triangle " + std::to_string(i));
+        ASSERT_NO_FATAL_FAILURE(expectSameTriangle(mine[i], theirs[i]));
+    }
+}
+
 TEST(SharedXFiles, WellFormedFilesReadAsAssimpReadsThem) {
     SKIP_WITHOUT_SHARED_DATA();
     const struct {
@@ -233,27 +253,18 @@ TEST(SharedXFiles, WellFormedFilesReadAsAssimpReadsThem) {
         ASSERT_TRUE(ours.ok) << ours.error;
         EXPECT_EQ(ours.mesh.faceCount(), f.faces);
         EXPECT_EQ(ours.mesh.materials.size(), f.materials);
-
-        const aiScene* scene = aiImportFile(path.c_str(), aiProcess_ConvertToLeftHanded |
-                                                              aiProcess_PreTransformVertices);
-        ASSERT_NE(scene, nullptr) << aiGetErrorString();
-        std::vector<Triangle> mine = ourTriangles(ours.mesh);
-        std::vector<Triangle> theirs = assimpTriangles(scene, !ours.mesh.materials.empty());
-        aiReleaseImport(scene);
-
-        ASSERT_EQ(mine.size(), theirs.size());
-        EXPECT_EQ(distinctCorners(mine), distinctCorners(theirs));
-        EXPECT_LE(distinctCorners(mine), ours.mesh.vertexCount);
-        std::stable_sort(mine.begin(), mine.end(), sortsBefore);
-        std::stable_sort(theirs.begin(), theirs.end(), sortsBefore);
-        for (std::size_t i = 0; i < mine.size(); ++i) {
-            SCOPED_TRACE("triangle " + std::to_string(i));
-            expectSameTriangle(mine[i], theirs[i]);
-            if (HasFatalFailure()) {
-                return;
-            }
-        }
+        expectSameAsAssimp(path, ours.mesh);
     }
+}
+
+// The program's own model, made by its generator, reads the same way.
+TEST(SharedXFiles, TheShipModelReadsAsAssimpReadsIt) {
+    const std::filesystem::path path = VANTOREL_SOURCE_ROOT "/Content/Models/bigship1.x";
+    const xfile::XReadResult ours = xfile::readXFile(fileBytes(path));
+    ASSERT_TRUE(ours.ok) << ours.error;
+    EXPECT_TRUE(ours.mesh.hasNormals);
+    EXPECT_FALSE(ours.mesh.materials.empty());
+    expectSameAsAssimp(path, ours.mesh);
 }
 
 TEST(SharedXFiles, TextureNamesAreKeptAsTheFileStoresThem) {
