@@ -525,3 +525,33 @@ TEST_F(GlDeviceDrawTest, FailedCallsLeaveObjectsUsable) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GlDeviceTest, ResetEntersAndLeavesFullScreenAtTheDesktopMode) {
+    createDevice(windowedParameters(160, 120));
+    SDL_ShowWindow(window_);
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(direct3D_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+    D3DPRESENT_PARAMETERS p = parameters_;
+    p.Windowed = FALSE;
+    p.BackBufferWidth = mode.Width;
+    p.BackBufferHeight = mode.Height;
+    ASSERT_EQ(device_->Reset(&p), D3D_OK);
+    EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+    int width = 0, height = 0;
+    backBufferSize(*gl_, &width, &height, nullptr);
+    EXPECT_EQ(width, static_cast<int>(mode.Width));
+    EXPECT_EQ(height, static_cast<int>(mode.Height));
+    // Full screen without focus is lost; windowed, focus does not matter.
+    const bool focused = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    EXPECT_EQ(device_->TestCooperativeLevel(), focused ? D3D_OK : D3DERR_DEVICELOST);
+    p = parameters_;
+    ASSERT_EQ(device_->Reset(&p), D3D_OK);
+    EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+    backBufferSize(*gl_, &width, &height, nullptr);
+    EXPECT_EQ(width, 160);
+}
+
+} // namespace
