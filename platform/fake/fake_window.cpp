@@ -332,6 +332,10 @@ BOOL ShowWindow(HWND window, int command) {
     const BOOL wasVisible = target->visible ? TRUE : FALSE;
     target->visible = command != SW_HIDE;
     target->minimized = command == SW_MINIMIZE;
+    // Showing a hidden window activates it, as on the desktop.
+    if (!wasVisible && target->visible && !target->minimized) {
+        fake::sendToWindow(window, WM_ACTIVATE, WA_ACTIVE);
+    }
     return wasVisible;
 }
 

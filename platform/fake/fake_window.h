@@ -22,7 +22,9 @@
 //
 // The fake keeps one state: the screen, the frame it adds around captioned
 // windows, and each window's styles and outer rectangle. Resizing calls send
-// WM_SIZE to the window procedure before they return, as the real layer does.
+// WM_SIZE to the window procedure before they return, as the real layer does;
+// ShowWindow on a hidden window sends WM_ACTIVATE (WA_ACTIVE) the same way.
+// WaitMessage never blocks: nothing arrives that the test did not queue.
 // RegisterClassExA, CreateWindowExA and GetDC fail when scripted with a
 // negative result (fake::scriptResult("CreateWindowExA", E_FAIL)).
 #include "platform/window.h"
