@@ -45,6 +45,8 @@ bool acquireVideo() {
     // The close control arrives as WM_CLOSE; SDL_QUIT then only stands for a
     // termination signal.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The program minimises its full-screen window itself when it loses the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
