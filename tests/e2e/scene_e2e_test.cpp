@@ -17,8 +17,9 @@ using sceneimage::Area;
 using sceneimage::ScreenImage;
 
 // Regions of the 960 x 540 window.
-constexpr Area statusLines{0, 0, 420, 240};     // where the status page's text lies
-constexpr Area helpOnlyLines{0, 260, 420, 470}; // lines only the help page reaches
+constexpr Area statusLines{0, 0, 420, 240}; // where the status page's text lies
+constexpr Area helpOnlyLines{0, 260, 290,
+                             470}; // lines only the help page reaches, left of the ship
 constexpr Area sceneMiddle{300, 120, 960, 540}; // right of and below most text
 constexpr Area floorBand{560, 430, 960, 540};   // floor only, at the start-up pose
 
@@ -52,9 +53,12 @@ class SceneTest : public ::testing::Test {
         }
     }
 
-    // Lets a key act and a few frames pass.
+    // Holds the keys long enough for a frame's poll to see them, then lets
+    // a few frames pass.
     void press(const std::string& keys, double settle = 0.6) {
-        ASSERT_TRUE(program->key(keys)) << keys;
+        ASSERT_TRUE(program->keyDown(keys)) << keys;
+        e2e::pause(0.15);
+        ASSERT_TRUE(program->keyUp(keys)) << keys;
         e2e::pause(settle);
     }
 
@@ -75,7 +79,7 @@ class SceneTest : public ::testing::Test {
     }
 
     static int shipPixels(const ScreenImage& image) {
-        return sceneimage::countPixels(image, sceneMiddle, sceneimage::isShipWarm);
+        return sceneimage::countPixels(image, sceneMiddle, sceneimage::isShipColour);
     }
     static int helpPixels(const ScreenImage& image) {
         return sceneimage::countPixels(image, helpOnlyLines, sceneimage::isHudYellow);
@@ -92,10 +96,18 @@ TEST_F(SceneTest, FirstFrameShowsTheStatusPageAndTheShipThenHToggleshelp) {
     EXPECT_GT(sceneimage::countPixels(start, statusLines, sceneimage::isHudYellow), 400)
         << "the status page";
     EXPECT_EQ(helpPixels(start), 0) << "the status page is short";
-    const int textEnd = sceneimage::lastRowWithHudText(start, start.whole());
+    const int textEnd = sceneimage::lastRowWithHudText(start, {0, 0, 290, 540});
     EXPECT_GT(textEnd, 150);
     EXPECT_LT(textEnd, 250);
-    EXPECT_GT(shipPixels(start), 300) << "the ship's engines face the camera";
+    EXPECT_GT(shipPixels(start), 500) << "the ship";
+    const auto engineGlow = [](const sceneimage::Pixel& p) {
+        return p.r > 240 && p.g > 140 && p.b > 30 && p.b < 130;
+    };
+    const auto canopyBlue = [](const sceneimage::Pixel& p) {
+        return p.b >= p.r + 45 && p.b >= p.g + 25;
+    };
+    EXPECT_GT(sceneimage::countPixels(start, sceneMiddle, engineGlow), 200) << "seen from behind";
+    EXPECT_GT(sceneimage::countPixels(start, sceneMiddle, canopyBlue), 50) << "seen from above";
     EXPECT_GT(sceneimage::meanColour(start, floorBand).r, 20) << "the lit floor";
 
     press("h");
@@ -108,7 +120,7 @@ TEST_F(SceneTest, FirstFrameShowsTheStatusPageAndTheShipThenHToggleshelp) {
 }
 
 TEST_F(SceneTest, OnlyTheOrbitBehaviourShowsTheShip) {
-    EXPECT_GT(shipPixels(shoot("scene_orbit_start")), 300);
+    EXPECT_GT(shipPixels(shoot("scene_orbit_start")), 500);
     const char* names[] = {"scene_first_person", "scene_spectator", "scene_flight"};
     for (int behaviour = 1; behaviour <= 3; ++behaviour) {
         press(std::to_string(behaviour));
@@ -121,7 +133,7 @@ TEST_F(SceneTest, OnlyTheOrbitBehaviourShowsTheShip) {
         EXPECT_EQ(shipPixels(view), 0) << names[behaviour - 1];
         EXPECT_GT(sceneimage::meanColour(view, {300, 300, 960, 540}).r, 15) << "the floor is drawn";
         press("4");
-        EXPECT_GT(shipPixels(shoot("scene_orbit")), 300) << "back in Orbit after " << behaviour;
+        EXPECT_GT(shipPixels(shoot("scene_orbit")), 500) << "back in Orbit after " << behaviour;
     }
 }
 
@@ -142,7 +154,7 @@ TEST_F(SceneTest, PChangesTheFloorsPictureAndTItsColour) {
     EXPECT_LT(sceneimage::meanSaturation(white, floorBand), coloured * 0.5)
         << "grey without the colour map";
     EXPECT_GT(sceneimage::meanColour(white, floorBand).g, 15) << "still lit";
-    EXPECT_GT(shipPixels(white), 300) << "the ship keeps its colours";
+    EXPECT_GT(shipPixels(white), 500) << "the ship keeps its colours";
     press("t");
     EXPECT_LT(sceneimage::meanDifference(normal, shoot("scene_color_map_on"), floorBand), 1.0);
 }
@@ -193,7 +205,7 @@ TEST_F(SceneTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
     EXPECT_EQ(back->y, windowed->y);
     EXPECT_EQ(back->width, 960);
     EXPECT_EQ(back->height, 540);
-    EXPECT_GT(shipPixels(shoot("scene_windowed_again")), 300);
+    EXPECT_GT(shipPixels(shoot("scene_windowed_again")), 500);
 }
 
 class FullScreenFocusTest : public SceneTest {

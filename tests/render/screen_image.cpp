@@ -75,8 +75,11 @@ bool isHudYellow(const Pixel& p) {
     return p.r > 200 && p.g > 200 && p.b < 80;
 }
 
-bool isShipWarm(const Pixel& p) {
-    return p.r > 150 && p.r > p.g + 70 && p.g > p.b + 20 && p.b < 90;
+bool isShipColour(const Pixel& p) {
+    const bool engineGlow = p.r > 240 && p.g > 140 && p.b > 30 && p.b < 130;
+    const bool redAccent = p.r >= 30 && p.r > 3 * p.g && p.r > 3 * p.b;
+    const bool canopy = p.b >= p.r + 45 && p.b >= p.g + 25;
+    return engineGlow || redAccent || canopy;
 }
 
 Pixel meanColour(const ScreenImage& image, Area area) {

@@ -35,8 +35,10 @@ std::optional<ScreenImage> readImage(const std::string& path);
 
 // The heads-up text's colour: strong red and green, little blue.
 bool isHudYellow(const Pixel& p);
-// Saturated orange to red: the ship's engine glow and accent.
-bool isShipWarm(const Pixel& p);
+// Colours only the ship has: the engines' glow (full red, some green, a
+// little blue, unlike the text's pure yellow), its deep red accents and its
+// blue canopy; the stone floor and the text have none of them.
+bool isShipColour(const Pixel& p);
 
 template <class Predicate>
 int countPixels(const ScreenImage& image, Area area, Predicate predicate) {
