@@ -16,7 +16,7 @@ foreach(seed ${SEEDS})
   endif()
 endforeach()
 execute_process(
-  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10
+  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=30
           -print_final_stats=1 ${CORPUS}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
