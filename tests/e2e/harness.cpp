@@ -269,6 +269,12 @@ bool Program::keyUp(const std::string& keys) {
     return runCommand(display_, {"xdotool", "keyup", keys}) == 0;
 }
 
+bool Program::press(const std::string& keys, double holdSeconds) {
+    const bool down = keyDown(keys);
+    pause(holdSeconds);
+    return keyUp(keys) && down;
+}
+
 bool Program::moveMouseBy(int dx, int dy) {
     return runCommand(display_, {"xdotool", "mousemove_relative", "--", std::to_string(dx),
                                  std::to_string(dy)}) == 0;

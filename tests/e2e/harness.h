@@ -75,6 +75,11 @@ class Program {
     bool key(const std::string& keys);     // "Escape", "alt+Return", "w"
     bool keyDown(const std::string& keys); // held until keyUp
     bool keyUp(const std::string& keys);
+    // Holds the keys down long enough for the program's once-per-frame poll to
+    // see them (a plain key() tap can fall between two polls), then lets go.
+    // Every program binds its main thread to the lowest processor, so programs
+    // of tests run in parallel share one processor and frames can be slow.
+    bool press(const std::string& keys, double holdSeconds = 1.0);
     bool moveMouseBy(int dx, int dy);
     bool click(int button); // 1 left, 2 middle, 3 right
     bool buttonDown(int button);

@@ -57,7 +57,9 @@ TEST_F(ProgramWindow, IdlesWhileUnfocusedAndRunsFramesWhileFocused) {
     const double focused = processorShare(2.0);
 
     EXPECT_LT(unfocused, 0.05) << "waits for messages while inactive";
-    EXPECT_GT(focused, 0.2) << "draws frames back to back while active";
+    // Loose: programs of parallel tests share the processor they bind to.
+    EXPECT_GT(focused, 0.1) << "draws frames back to back while active";
+    EXPECT_GT(focused, 4.0 * unfocused);
     ASSERT_TRUE(program->close());
     EXPECT_EQ(program->waitForExit(10.0), 0) << program->output();
 }
@@ -65,8 +67,11 @@ TEST_F(ProgramWindow, IdlesWhileUnfocusedAndRunsFramesWhileFocused) {
 TEST_F(ProgramWindow, EscapeEndsItWithExitCodeZero) {
     ASSERT_TRUE(program->focusProgram());
     e2e::pause(0.5);
-    ASSERT_TRUE(program->key("Escape"));
-    EXPECT_EQ(program->waitForExit(10.0), 0) << program->output();
+    // Held until the program has ended, however slow its frames are.
+    ASSERT_TRUE(program->keyDown("Escape"));
+    const auto exitCode = program->waitForExit(15.0);
+    program->keyUp("Escape");
+    EXPECT_EQ(exitCode, 0) << program->output();
 }
 
 TEST(ProgramStartup, MissingContentShowsTheBoxTextAndExitsWithoutAWindow) {
