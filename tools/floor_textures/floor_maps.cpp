@@ -86,7 +86,7 @@ TexelSample sampleTexel(double u, double v) {
                         (hashUnit(stoneId, 0, Seed::tiltV) - 0.5) * (t.v - t.stone.centreV);
     const double face = 0.78 + 0.14 * hashUnit(stoneId, 0, Seed::stoneHeight) + 0.9 * tilt +
                         0.10 * (fractalNoise(u, v, 8, 5, Seed::surface) - 0.5) +
-                        0.03 * (valueNoise(u, v, 128, Seed::pits) - 0.5);
+                        0.015 * (valueNoise(u, v, 128, Seed::pits) - 0.5);
     const double mortar = 0.08 + 0.08 * fractalNoise(u, v, 64, 2, Seed::mortarGrain);
     t.height = clamp01(mortar + (face - mortar) * t.rim);
     return t;
