@@ -183,4 +183,15 @@ TEST(CameraRotate, TargetYAxisOrbitTurnsAboutTheAxisSavedOnEntry) {
     EXPECT_TRUE(nearlyEqual(cam.getPosition(), Vector3{0, 0, -3}, 1e-4f)) << "a full circle";
 }
 
+// Rounding in each quaternion product would slowly grow or shrink the
+// orientation; every rebuild brings it back to unit length.
+TEST(CameraRotate, ManyTurnsKeepTheOrientationUnit) {
+    Camera cam = cameraIn(CameraBehavior::Flight);
+    for (int i = 0; i < 100000; ++i) {
+        const float a = static_cast<float>(i % 13) * 0.37f - 2.1f;
+        cam.rotate(a, -0.7f * a, 0.3f * a);
+    }
+    EXPECT_NEAR(D3DXQuaternionLength(&cam.getOrientation()), 1, 2e-7f);
+}
+
 } // namespace
