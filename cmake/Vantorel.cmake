@@ -38,10 +38,17 @@ function(vantorel_add_test)
   if(NOT labels)
     set(labels logic)
   endif()
+  # The program binds its main thread to the lowest processor, so two programs
+  # started side by side would share one processor and miss each other's key
+  # presses: end-to-end tests take turns.
+  set(lock "")
+  if("e2e" IN_LIST labels)
+    set(lock RESOURCE_LOCK first_processor)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${VANTOREL_SOURCE_ROOT}
-    PROPERTIES LABELS "${labels}"
+    PROPERTIES LABELS "${labels}" ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
