@@ -17,11 +17,13 @@ function(vantorel_add_subdirectories)
   endforeach()
 endfunction()
 
-# vantorel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [DISPLAY])
+# vantorel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [SHOWS_WINDOWS])
 # A GoogleTest executable registered with CTest. DISPLAY marks tests that need an
-# X display (the test command provides one under Xvfb when none is set).
+# X display (the test command provides one under Xvfb when none is set);
+# SHOWS_WINDOWS marks display tests that show windows and depend on which one
+# has the focus, so they take turns on the shared display.
 function(vantorel_add_test)
-  cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SHOWS_WINDOWS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   if(VANTOREL_FUZZ)
     return()
   endif()
@@ -44,6 +46,8 @@ function(vantorel_add_test)
   set(lock "")
   if("e2e" IN_LIST labels)
     set(lock RESOURCE_LOCK first_processor)
+  elseif(T_SHOWS_WINDOWS)
+    set(lock RESOURCE_LOCK shared_display_focus)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}
