@@ -31,7 +31,7 @@ struct Extended {
     uint32_t arraySize = 1;
 };
 
-struct DdsSpec {
+struct DdsFixture {
     uint32_t width = 4, height = 4;
     uint32_t flags = kFlagsRequired;
     uint32_t depth = 0;
@@ -51,7 +51,7 @@ inline void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     }
 }
 
-inline std::vector<uint8_t> buildDds(const DdsSpec& s) {
+inline std::vector<uint8_t> buildDds(const DdsFixture& s) {
     const size_t headerEnd = 128 + (s.extended ? 20 : 0);
     std::vector<uint8_t> out(headerEnd, 0);
     std::memcpy(out.data(), "DDS ", 4);
@@ -81,10 +81,10 @@ inline std::vector<uint8_t> buildDds(const DdsSpec& s) {
     return out;
 }
 
-// A spec for a block-compressed file by FourCC.
-inline DdsSpec blockSpec(const char (&code)[5], uint32_t width, uint32_t height,
+// A fixture of a block-compressed file by FourCC.
+inline DdsFixture blockFixture(const char (&code)[5], uint32_t width, uint32_t height,
                          std::vector<uint8_t> payload) {
-    DdsSpec s;
+    DdsFixture s;
     s.width = width;
     s.height = height;
     s.pixelFlags = kFourCC;
@@ -93,10 +93,10 @@ inline DdsSpec blockSpec(const char (&code)[5], uint32_t width, uint32_t height,
     return s;
 }
 
-// A spec for a file with the extended header.
-inline DdsSpec extendedSpec(uint32_t dxgiFormat, uint32_t width, uint32_t height,
+// A fixture of a file with the extended header.
+inline DdsFixture extendedFixture(uint32_t dxgiFormat, uint32_t width, uint32_t height,
                             std::vector<uint8_t> payload) {
-    DdsSpec s;
+    DdsFixture s;
     s.width = width;
     s.height = height;
     s.extended = true;

@@ -140,16 +140,16 @@ const MaskedCase kMaskedCases[] = {
 TEST_F(DdsFile, ChannelMaskLayoutsConvertExactly) {
     for (const MaskedCase& c : kMaskedCases) {
         SCOPED_TRACE(c.name);
-        DdsSpec spec;
-        spec.width = 2;
-        spec.height = 1;
-        spec.pixelFlags = c.pixelFlags;
-        spec.bitCount = c.bitCount;
-        spec.masks = c.masks;
-        spec.payload = c.twoPixels;
+        DdsFixture fixture;
+        fixture.width = 2;
+        fixture.height = 1;
+        fixture.pixelFlags = c.pixelFlags;
+        fixture.bitCount = c.bitCount;
+        fixture.masks = c.masks;
+        fixture.payload = c.twoPixels;
         DecodedImage image;
         std::string error;
-        ASSERT_TRUE(read(buildDds(spec), image, &error)) << error;
+        ASSERT_TRUE(read(buildDds(fixture), image, &error)) << error;
         EXPECT_EQ(image.format, ImageFormat::Rgba8);
         EXPECT_FALSE(image.srgb);
         EXPECT_EQ(image.hasAlpha, c.hasAlpha);
@@ -163,18 +163,18 @@ TEST_F(DdsFile, ChannelMaskLayoutsConvertExactly) {
 // Every 5- and 6-bit value widens by repeating its bits: 0 stays 0, the
 // largest becomes 255, and the top bits survive unchanged.
 TEST(DdsReader, WidensEveryFiveAndSixBitValueByBitReplication) {
-    DdsSpec spec;
-    spec.width = 64;
-    spec.height = 1;
-    spec.pixelFlags = kRgb;
-    spec.bitCount = 16;
-    spec.masks = {0xF800, 0x7E0, 0x1F, 0};
+    DdsFixture fixture;
+    fixture.width = 64;
+    fixture.height = 1;
+    fixture.pixelFlags = kRgb;
+    fixture.bitCount = 16;
+    fixture.masks = {0xF800, 0x7E0, 0x1F, 0};
     for (uint32_t v = 0; v < 64; ++v) {
         const uint32_t pixel = ((v & 31) << 11) | (v << 5) | (v & 31);
-        spec.payload.push_back(uint8_t(pixel));
-        spec.payload.push_back(uint8_t(pixel >> 8));
+        fixture.payload.push_back(uint8_t(pixel));
+        fixture.payload.push_back(uint8_t(pixel >> 8));
     }
-    const Bytes file = buildDds(spec);
+    const Bytes file = buildDds(fixture);
     DecodedImage image;
     ASSERT_TRUE(decodeDds(file.data(), file.size(), image));
     for (uint32_t v = 0; v < 64; ++v) {
@@ -187,9 +187,9 @@ TEST(DdsReader, WidensEveryFiveAndSixBitValueByBitReplication) {
 }
 
 TEST(DdsReader, DirectFormatNumberAsFourCCReadsLikeItsMasks) {
-    DdsSpec spec = blockSpec("DXT1", 1, 1, {0x33, 0x22, 0x11, 0x80});
-    spec.fourCC = 21; // A8R8G8B8
-    const Bytes file = buildDds(spec);
+    DdsFixture fixture = blockFixture("DXT1", 1, 1, {0x33, 0x22, 0x11, 0x80});
+    fixture.fourCC = 21; // A8R8G8B8
+    const Bytes file = buildDds(fixture);
     DecodedImage image;
     ASSERT_TRUE(decodeDds(file.data(), file.size(), image));
     EXPECT_EQ(image.levels[0].data, (Bytes{0x11, 0x22, 0x33, 0x80}));
@@ -197,7 +197,7 @@ TEST(DdsReader, DirectFormatNumberAsFourCCReadsLikeItsMasks) {
 
 struct BlockCase {
     const char* name;
-    DdsSpec spec;
+    DdsFixture fixture;
     ImageFormat format;
     bool srgb;
     size_t levelBytes;
@@ -213,23 +213,23 @@ Bytes counting(size_t n) {
 
 TEST(DdsReader, BlockFormatsStayCompressedAsStored) {
     const BlockCase cases[] = {
-        {"DXT1", blockSpec("DXT1", 4, 4, counting(8)), ImageFormat::Bc1, false, 8},
-        {"DXT3", blockSpec("DXT3", 4, 4, counting(16)), ImageFormat::Bc2, false, 16},
-        {"DXT5 5x3 rounds up to whole blocks", blockSpec("DXT5", 5, 3, counting(32)),
+        {"DXT1", blockFixture("DXT1", 4, 4, counting(8)), ImageFormat::Bc1, false, 8},
+        {"DXT3", blockFixture("DXT3", 4, 4, counting(16)), ImageFormat::Bc2, false, 16},
+        {"DXT5 5x3 rounds up to whole blocks", blockFixture("DXT5", 5, 3, counting(32)),
          ImageFormat::Bc3, false, 32},
-        {"BC1 UNORM", extendedSpec(71, 4, 4, counting(8)), ImageFormat::Bc1, false, 8},
-        {"BC1 SRGB", extendedSpec(72, 4, 4, counting(8)), ImageFormat::Bc1, true, 8},
-        {"BC2 SRGB", extendedSpec(75, 4, 4, counting(16)), ImageFormat::Bc2, true, 16},
-        {"BC3 UNORM", extendedSpec(77, 8, 4, counting(32)), ImageFormat::Bc3, false, 32},
-        {"BC3 SRGB", extendedSpec(78, 4, 4, counting(16)), ImageFormat::Bc3, true, 16},
-        {"BC6H UF16", extendedSpec(95, 4, 4, counting(16)), ImageFormat::Bc6hUnsigned, false, 16},
-        {"BC6H SF16", extendedSpec(96, 4, 4, counting(16)), ImageFormat::Bc6hSigned, false, 16},
-        {"BC7 UNORM", extendedSpec(98, 4, 4, counting(16)), ImageFormat::Bc7, false, 16},
-        {"BC7 SRGB", extendedSpec(99, 4, 4, counting(16)), ImageFormat::Bc7, true, 16},
+        {"BC1 UNORM", extendedFixture(71, 4, 4, counting(8)), ImageFormat::Bc1, false, 8},
+        {"BC1 SRGB", extendedFixture(72, 4, 4, counting(8)), ImageFormat::Bc1, true, 8},
+        {"BC2 SRGB", extendedFixture(75, 4, 4, counting(16)), ImageFormat::Bc2, true, 16},
+        {"BC3 UNORM", extendedFixture(77, 8, 4, counting(32)), ImageFormat::Bc3, false, 32},
+        {"BC3 SRGB", extendedFixture(78, 4, 4, counting(16)), ImageFormat::Bc3, true, 16},
+        {"BC6H UF16", extendedFixture(95, 4, 4, counting(16)), ImageFormat::Bc6hUnsigned, false, 16},
+        {"BC6H SF16", extendedFixture(96, 4, 4, counting(16)), ImageFormat::Bc6hSigned, false, 16},
+        {"BC7 UNORM", extendedFixture(98, 4, 4, counting(16)), ImageFormat::Bc7, false, 16},
+        {"BC7 SRGB", extendedFixture(99, 4, 4, counting(16)), ImageFormat::Bc7, true, 16},
     };
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes file = buildDds(c.spec);
+        const Bytes file = buildDds(c.fixture);
         DecodedImage image;
         std::string error;
         ASSERT_TRUE(decodeDds(file.data(), file.size(), image, &error)) << error;
@@ -243,7 +243,7 @@ TEST(DdsReader, BlockFormatsStayCompressedAsStored) {
 TEST(DdsReader, ExtendedRgba8KeepsBytesAndSrgbFlag) {
     const Bytes pixels = {1, 2, 3, 4, 250, 251, 252, 253};
     for (uint32_t format : {28u, 29u}) {
-        const Bytes file = buildDds(extendedSpec(format, 2, 1, pixels));
+        const Bytes file = buildDds(extendedFixture(format, 2, 1, pixels));
         DecodedImage image;
         ASSERT_TRUE(decodeDds(file.data(), file.size(), image));
         EXPECT_EQ(image.format, ImageFormat::Rgba8);
@@ -255,26 +255,26 @@ TEST(DdsReader, ExtendedRgba8KeepsBytesAndSrgbFlag) {
 
 // Some writers leave the dimension and array size of the extended header at 0.
 TEST(DdsReader, ExtendedHeaderWithZeroDimensionAndArraySizeIsOneTexture) {
-    DdsSpec spec = extendedSpec(71, 4, 4, counting(8));
-    spec.dx10.dimension = 0;
-    spec.dx10.arraySize = 0;
-    const Bytes file = buildDds(spec);
+    DdsFixture fixture = extendedFixture(71, 4, 4, counting(8));
+    fixture.dx10.dimension = 0;
+    fixture.dx10.arraySize = 0;
+    const Bytes file = buildDds(fixture);
     DecodedImage image;
     EXPECT_TRUE(decodeDds(file.data(), file.size(), image));
 }
 
 TEST(DdsReader, MipChainLevelsHalveDownToOnePixel) {
-    DdsSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.flags |= kFlagMipMapCount;
-    spec.caps |= kCapsComplexMipMap;
-    spec.mipMapCount = 3;
-    spec.pixelFlags = kLuminance;
-    spec.bitCount = 8;
-    spec.masks.r = 0xFF;
-    spec.payload = {10, 11, 12, 13, 14, 15, 16, 17, /*2x1*/ 20, 21, /*1x1*/ 30};
-    const Bytes file = buildDds(spec);
+    DdsFixture fixture;
+    fixture.width = 4;
+    fixture.height = 2;
+    fixture.flags |= kFlagMipMapCount;
+    fixture.caps |= kCapsComplexMipMap;
+    fixture.mipMapCount = 3;
+    fixture.pixelFlags = kLuminance;
+    fixture.bitCount = 8;
+    fixture.masks.r = 0xFF;
+    fixture.payload = {10, 11, 12, 13, 14, 15, 16, 17, /*2x1*/ 20, 21, /*1x1*/ 30};
+    const Bytes file = buildDds(fixture);
     DecodedImage image;
     ASSERT_TRUE(decodeDds(file.data(), file.size(), image));
     ASSERT_EQ(image.levels.size(), 3u);
@@ -288,10 +288,10 @@ TEST(DdsReader, MipChainLevelsHalveDownToOnePixel) {
 }
 
 TEST(DdsReader, CompressedMipChainUsesWholeBlocksForSmallLevels) {
-    DdsSpec spec = blockSpec("DXT1", 8, 8, counting(32 + 8 + 8 + 8));
-    spec.flags |= kFlagMipMapCount;
-    spec.mipMapCount = 4;
-    const Bytes file = buildDds(spec);
+    DdsFixture fixture = blockFixture("DXT1", 8, 8, counting(32 + 8 + 8 + 8));
+    fixture.flags |= kFlagMipMapCount;
+    fixture.mipMapCount = 4;
+    const Bytes file = buildDds(fixture);
     DecodedImage image;
     ASSERT_TRUE(decodeDds(file.data(), file.size(), image));
     ASSERT_EQ(image.levels.size(), 4u);
@@ -304,9 +304,9 @@ TEST(DdsReader, CompressedMipChainUsesWholeBlocksForSmallLevels) {
 // A mip count without the flag or the capability that announces it is not read,
 // and bytes after the last level are ignored.
 TEST(DdsReader, UnannouncedMipCountAndTrailingBytesAreIgnored) {
-    DdsSpec spec = blockSpec("DXT1", 4, 4, counting(8 + 100));
-    spec.mipMapCount = 3;
-    const Bytes file = buildDds(spec);
+    DdsFixture fixture = blockFixture("DXT1", 4, 4, counting(8 + 100));
+    fixture.mipMapCount = 3;
+    const Bytes file = buildDds(fixture);
     DecodedImage image;
     ASSERT_TRUE(decodeDds(file.data(), file.size(), image));
     EXPECT_EQ(image.levels.size(), 1u);
@@ -317,8 +317,8 @@ struct RefusedCase {
     Bytes file;
 };
 
-DdsSpec rgbaSpec(uint32_t width = 2, uint32_t height = 2) {
-    DdsSpec s;
+DdsFixture rgbaFixture(uint32_t width = 2, uint32_t height = 2) {
+    DdsFixture s;
     s.width = width;
     s.height = height;
     s.pixelFlags = kRgb | kAlphaPixels;
@@ -328,9 +328,9 @@ DdsSpec rgbaSpec(uint32_t width = 2, uint32_t height = 2) {
     return s;
 }
 
-template <typename Edit> Bytes edited(DdsSpec spec, Edit edit) {
-    edit(spec);
-    return buildDds(spec);
+template <typename Edit> Bytes edited(DdsFixture fixture, Edit edit) {
+    edit(fixture);
+    return buildDds(fixture);
 }
 
 Bytes withByte(Bytes file, size_t at, uint8_t value) {
@@ -342,66 +342,66 @@ std::vector<RefusedCase> refusedCases() {
     std::vector<RefusedCase> cases = {
         {"empty", {}},
         {"magic only", {'D', 'D', 'S', ' '}},
-        {"wrong magic", withByte(buildDds(rgbaSpec()), 0, 'X')},
-        {"header size", edited(rgbaSpec(), [](DdsSpec& s) { s.headerSize = 100; })},
-        {"pixel format size", edited(rgbaSpec(), [](DdsSpec& s) { s.pixelFormatSize = 0; })},
-        {"zero width", edited(rgbaSpec(), [](DdsSpec& s) { s.width = 0; })},
-        {"zero height", edited(rgbaSpec(), [](DdsSpec& s) { s.height = 0; })},
-        {"width above the limit", edited(rgbaSpec(), [](DdsSpec& s) { s.width = 16385; })},
-        {"absurd height", edited(rgbaSpec(), [](DdsSpec& s) { s.height = 0x01000001; })},
-        {"huge but short", edited(rgbaSpec(), [](DdsSpec& s) { s.width = s.height = 16384; })},
-        {"cube map", edited(rgbaSpec(), [](DdsSpec& s) { s.caps2 = kCaps2CubeMap; })},
-        {"volume", edited(rgbaSpec(), [](DdsSpec& s) { s.caps2 = kCaps2Volume; })},
-        {"depth", edited(rgbaSpec(), [](DdsSpec& s) { s.flags |= kFlagDepth, s.depth = 2; })},
-        {"no layout flag", edited(rgbaSpec(), [](DdsSpec& s) { s.pixelFlags = 0x8; })},
-        {"12-bit pixels", edited(rgbaSpec(), [](DdsSpec& s) { s.bitCount = 12; })},
-        {"RGB without masks", edited(rgbaSpec(), [](DdsSpec& s) { s.masks = {}; })},
-        {"RGB missing blue", edited(rgbaSpec(), [](DdsSpec& s) { s.masks.b = 0; })},
+        {"wrong magic", withByte(buildDds(rgbaFixture()), 0, 'X')},
+        {"header size", edited(rgbaFixture(), [](DdsFixture& s) { s.headerSize = 100; })},
+        {"pixel format size", edited(rgbaFixture(), [](DdsFixture& s) { s.pixelFormatSize = 0; })},
+        {"zero width", edited(rgbaFixture(), [](DdsFixture& s) { s.width = 0; })},
+        {"zero height", edited(rgbaFixture(), [](DdsFixture& s) { s.height = 0; })},
+        {"width above the limit", edited(rgbaFixture(), [](DdsFixture& s) { s.width = 16385; })},
+        {"absurd height", edited(rgbaFixture(), [](DdsFixture& s) { s.height = 0x01000001; })},
+        {"huge but short", edited(rgbaFixture(), [](DdsFixture& s) { s.width = s.height = 16384; })},
+        {"cube map", edited(rgbaFixture(), [](DdsFixture& s) { s.caps2 = kCaps2CubeMap; })},
+        {"volume", edited(rgbaFixture(), [](DdsFixture& s) { s.caps2 = kCaps2Volume; })},
+        {"depth", edited(rgbaFixture(), [](DdsFixture& s) { s.flags |= kFlagDepth, s.depth = 2; })},
+        {"no layout flag", edited(rgbaFixture(), [](DdsFixture& s) { s.pixelFlags = 0x8; })},
+        {"12-bit pixels", edited(rgbaFixture(), [](DdsFixture& s) { s.bitCount = 12; })},
+        {"RGB without masks", edited(rgbaFixture(), [](DdsFixture& s) { s.masks = {}; })},
+        {"RGB missing blue", edited(rgbaFixture(), [](DdsFixture& s) { s.masks.b = 0; })},
         {"channel wider than 8 bits",
-         edited(rgbaSpec(), [](DdsSpec& s) { s.masks.r = 0x3FF00000; })},
-        {"mask with a gap", edited(rgbaSpec(), [](DdsSpec& s) { s.masks.r = 0x0F0F0000; })},
+         edited(rgbaFixture(), [](DdsFixture& s) { s.masks.r = 0x3FF00000; })},
+        {"mask with a gap", edited(rgbaFixture(), [](DdsFixture& s) { s.masks.r = 0x0F0F0000; })},
         {"mask outside the pixel",
-         edited(rgbaSpec(),
-                [](DdsSpec& s) {
+         edited(rgbaFixture(),
+                [](DdsFixture& s) {
                     s.bitCount = 16, s.masks = {0xF800, 0x7E0, 0x1F0000, 0};
                 })},
-        {"overlapping masks", edited(rgbaSpec(), [](DdsSpec& s) { s.masks.g = 0xFF0000; })},
-        {"alpha overlapping red", edited(rgbaSpec(), [](DdsSpec& s) { s.masks.a = 0xFF0000; })},
+        {"overlapping masks", edited(rgbaFixture(), [](DdsFixture& s) { s.masks.g = 0xFF0000; })},
+        {"alpha overlapping red", edited(rgbaFixture(), [](DdsFixture& s) { s.masks.a = 0xFF0000; })},
         {"24-bit luminance",
-         edited(rgbaSpec(),
-                [](DdsSpec& s) {
+         edited(rgbaFixture(),
+                [](DdsFixture& s) {
                     s.pixelFlags = kLuminance, s.bitCount = 24, s.masks = {0xFF000000, 0, 0, 0};
                 })},
         {"alpha-only without a mask",
-         edited(rgbaSpec(),
-                [](DdsSpec& s) { s.pixelFlags = kAlpha, s.bitCount = 8, s.masks = {}; })},
-        {"one byte short", edited(rgbaSpec(), [](DdsSpec& s) { s.payload.pop_back(); })},
-        {"mip count longer than a full chain", edited(rgbaSpec(),
-                                                      [](DdsSpec& s) {
+         edited(rgbaFixture(),
+                [](DdsFixture& s) { s.pixelFlags = kAlpha, s.bitCount = 8, s.masks = {}; })},
+        {"one byte short", edited(rgbaFixture(), [](DdsFixture& s) { s.payload.pop_back(); })},
+        {"mip count longer than a full chain", edited(rgbaFixture(),
+                                                      [](DdsFixture& s) {
                                                           s.flags |= kFlagMipMapCount,
                                                               s.mipMapCount = 3,
                                                               s.payload = counting(64);
                                                       })},
-        {"mip chain short by one byte", edited(rgbaSpec(),
-                                               [](DdsSpec& s) {
+        {"mip chain short by one byte", edited(rgbaFixture(),
+                                               [](DdsFixture& s) {
                                                    s.flags |= kFlagMipMapCount,
                                                        s.mipMapCount = 2,
                                                        s.payload = counting(16 + 3);
                                                })},
-        {"unsupported FourCC DXT2", buildDds(blockSpec("DXT2", 4, 4, counting(16)))},
-        {"unsupported FourCC ATI2", buildDds(blockSpec("ATI2", 4, 4, counting(16)))},
+        {"unsupported FourCC DXT2", buildDds(blockFixture("DXT2", 4, 4, counting(16)))},
+        {"unsupported FourCC ATI2", buildDds(blockFixture("ATI2", 4, 4, counting(16)))},
         {"FourCC zero",
-         edited(blockSpec("DXT1", 4, 4, counting(16)), [](DdsSpec& s) { s.fourCC = 0; })},
-        {"unsupported DXGI format", buildDds(extendedSpec(93, 4, 4, counting(64)))},
-        {"BC4", buildDds(extendedSpec(80, 4, 4, counting(8)))},
+         edited(blockFixture("DXT1", 4, 4, counting(16)), [](DdsFixture& s) { s.fourCC = 0; })},
+        {"unsupported DXGI format", buildDds(extendedFixture(93, 4, 4, counting(64)))},
+        {"BC4", buildDds(extendedFixture(80, 4, 4, counting(8)))},
         {"3D extended dimension",
-         edited(extendedSpec(71, 4, 4, counting(8)), [](DdsSpec& s) { s.dx10.dimension = 4; })},
+         edited(extendedFixture(71, 4, 4, counting(8)), [](DdsFixture& s) { s.dx10.dimension = 4; })},
         {"extended cube",
-         edited(extendedSpec(71, 4, 4, counting(8)), [](DdsSpec& s) { s.dx10.misc = 0x4; })},
+         edited(extendedFixture(71, 4, 4, counting(8)), [](DdsFixture& s) { s.dx10.misc = 0x4; })},
         {"texture array",
-         edited(extendedSpec(71, 4, 4, counting(16)), [](DdsSpec& s) { s.dx10.arraySize = 2; })},
+         edited(extendedFixture(71, 4, 4, counting(16)), [](DdsFixture& s) { s.dx10.arraySize = 2; })},
     };
-    Bytes shortExtended = buildDds(extendedSpec(71, 4, 4, {}));
+    Bytes shortExtended = buildDds(extendedFixture(71, 4, 4, {}));
     shortExtended.resize(128 + 10);
     cases.push_back({"extended header cut short", shortExtended});
     return cases;
@@ -422,11 +422,11 @@ TEST(DdsReader, RefusesMalformedAndUnsupportedFilesCleanly) {
 
 // Every prefix of a valid file is a truncated file and must fail.
 TEST(DdsReader, EveryTruncationOfAValidFileFails) {
-    DdsSpec mipped = blockSpec("DXT5", 8, 4, counting(32 + 16 + 16 + 16));
+    DdsFixture mipped = blockFixture("DXT5", 8, 4, counting(32 + 16 + 16 + 16));
     mipped.flags |= kFlagMipMapCount;
     mipped.mipMapCount = 4;
-    const Bytes files[] = {buildDds(mipped), buildDds(extendedSpec(28, 3, 2, counting(24))),
-                           buildDds(rgbaSpec(3, 3))};
+    const Bytes files[] = {buildDds(mipped), buildDds(extendedFixture(28, 3, 2, counting(24))),
+                           buildDds(rgbaFixture(3, 3))};
     for (const Bytes& file : files) {
         DecodedImage image;
         ASSERT_TRUE(decodeDds(file.data(), file.size(), image));
