@@ -48,16 +48,16 @@ class SceneTest : public ::testing::Test {
         if (program && program->running()) {
             program->focusProgram();
             e2e::pause(0.3);
-            program->key("Escape");
+            press("Escape");
             EXPECT_EQ(program->waitForExit(15.0), 0) << program->output();
         }
     }
 
     // Holds the keys long enough for a frame's poll to see them, then lets
     // a few frames pass.
-    void press(const std::string& keys, double settle = 0.6) {
+    void press(const std::string& keys, double settle = 0.8) {
         ASSERT_TRUE(program->keyDown(keys)) << keys;
-        e2e::pause(0.15);
+        e2e::pause(0.3);
         ASSERT_TRUE(program->keyUp(keys)) << keys;
         e2e::pause(settle);
     }
@@ -215,12 +215,26 @@ class FullScreenFocusTest : public SceneTest {
 
 TEST_F(FullScreenFocusTest, LosingTheFocusInFullScreenMinimisesAndStopsFrames) {
     press("alt+Return", 1.5);
+    const unsigned long window = program->window();
     ASSERT_TRUE(program->focusElsewhere());
     e2e::pause(1.0);
     EXPECT_EQ(program->waitForWindow(0.5), 0u) << "the window is minimised";
     const double before = program->cpuSeconds();
     e2e::pause(2.0);
     EXPECT_LT(program->cpuSeconds() - before, 0.1) << "no frames while minimised";
+
+    // Activated again, it comes back and draws once more.
+    ASSERT_EQ(
+        e2e::runCommand(screen.display(), {"xdotool", "windowactivate", std::to_string(window)}),
+        0);
+    ASSERT_NE(program->waitForWindow(5.0), 0u) << "shown again";
+    ASSERT_TRUE(program->focusProgram());
+    e2e::pause(1.0);
+    const double resumed = program->cpuSeconds();
+    e2e::pause(2.0);
+    EXPECT_GT(program->cpuSeconds() - resumed, 0.4) << "frames again";
+    EXPECT_GT(shipPixels(shoot("scene_full_screen_restored")), 500)
+        << "the scene after the device came back";
 }
 
 } // namespace
