@@ -95,7 +95,8 @@ float FrameTimer::elapsedSeconds() {
     const std::int64_t ticks = now - timer.lastCounter;
     timer.lastCounter = now;
 
-    const auto sample = static_cast<float>(static_cast<double>(ticks) * timer.secondsPerTick);
+    // Single precision throughout: the tick count becomes a float first.
+    const float sample = static_cast<float>(ticks) * timer.secondsPerTick;
     const float deviation = std::fabs(sample - timer.averageFrameTime);
     if (deviation < plausibleDeviationSeconds) { // false for NaN: discarded
         acceptFrameTime(sample);

@@ -116,6 +116,16 @@ TEST(FrameTimer, SecondsPerTickFollowsTheFrequency) {
     EXPECT_NEAR(results[0], 0.5f, 1e-6f);
 }
 
+TEST(FrameTimer, SampleIsMultipliedInSinglePrecision) {
+    // At 1 GHz a 16.8 ms frame is more ticks than a float holds exactly: the
+    // tick count becomes a float before the multiplication, so the result is
+    // one step below the double product rounded to a float.
+    const long long ticks = 16777217;
+    const float secondsPerTick = 1.0f / 1e9f;
+    const std::vector<float> results = runTimer(1000000000, ticks, {});
+    EXPECT_EQ(results[0], static_cast<float>(ticks) * secondsPerTick);
+}
+
 TEST(FrameTimer, UnusableFrequencyMeasuresZeroInsteadOfInfinity) {
     const std::vector<float> results = runTimer(0, 500, {500});
     EXPECT_EQ(results[0], 0.0f);
