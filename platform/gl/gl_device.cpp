@@ -293,6 +293,9 @@ bool makeCurrent(GlDevice& device) {
 
 void beginDraw(GlDevice& device) {
     bindDrawFramebuffer(device, device.backBuffer.framebuffer);
+    // Code that drew behind the shadow's back (the font) may have left its own
+    // program bound; the pass's program is the one to draw with.
+    useProgram(device, device.desiredProgram);
     if (!device.shadow.viewportKnown) {
         glViewport(0, 0, device.backBuffer.width, device.backBuffer.height);
         device.shadow.viewportKnown = true;
@@ -329,6 +332,8 @@ void applyRasterState(GlDevice& device, const GlRasterState& state) {
     s.raster = state;
     s.rasterKnown = true;
 }
+
+GLuint passProgram(const GlDevice& device) { return device.desiredProgram; }
 
 void useProgram(GlDevice& device, GLuint program) {
     device.desiredProgram = program;

@@ -78,8 +78,11 @@ bool bindVertexLayout(GlDevice& device, const D3DVERTEXELEMENT9* elements, GLuin
                       std::size_t offset, UINT stride);
 void bindIndexBuffer(GlDevice& device, GLuint buffer);
 
-// Targets the back buffer and its viewport; call right before a draw call.
+// Targets the back buffer and its viewport, with the current pass's program
+// bound; call right before a draw call.
 void beginDraw(GlDevice& device);
+// The program of the effect pass begun last, 0 outside a pass.
+GLuint passProgram(const GlDevice& device);
 
 // Raster state of a pass. cullWinding is the winding that is culled as seen on
 // screen: GL_CCW (the default), GL_CW, or GL_NONE for no culling.

@@ -80,9 +80,7 @@ HRESULT GlMesh::DrawSubset(DWORD attribId) {
     if (!valid() || !makeCurrent(device_)) {
         return D3DERR_INVALIDCALL;
     }
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    if (program == 0) {
+    if (passProgram(device_) == 0) {
         return D3DERR_INVALIDCALL; // no effect pass to draw with
     }
     const xfile::XSubset& subset = mesh_.subsets[attribId];
