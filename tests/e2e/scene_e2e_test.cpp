@@ -39,13 +39,21 @@ class SceneTest : public ::testing::Test {
             ASSERT_TRUE(screen.startWindowManager()) << "openbox did not start";
         }
         program = std::make_unique<e2e::Program>(screen);
-        ASSERT_NE(program->waitForWindow(), 0u) << program->output();
+        windowId = program->waitForWindow();
+        ASSERT_NE(windowId, 0u) << program->output();
         program->focusProgram();
         e2e::pause(2.0); // start-up is over and frames are running
     }
 
     void TearDown() override {
         if (program && program->running()) {
+            if (program->waitForWindow(0.2) == 0) {
+                // Minimised: bring it back and wake it with a little motion.
+                e2e::runCommand(screen.display(),
+                                {"xdotool", "windowactivate", std::to_string(windowId)});
+                program->waitForWindow(5.0);
+                program->moveMouseBy(1, 1);
+            }
             program->focusProgram();
             e2e::pause(0.3);
             press("Escape");
@@ -87,6 +95,7 @@ class SceneTest : public ::testing::Test {
 
     e2e::VirtualScreen screen;
     std::unique_ptr<e2e::Program> program;
+    unsigned long windowId = 0; // kept: a minimised window is not found by its title
 };
 
 TEST_F(SceneTest, FirstFrameShowsTheStatusPageAndTheShipThenHToggleshelp) {
@@ -213,27 +222,34 @@ class FullScreenFocusTest : public SceneTest {
     void SetUp() override { start(true); }
 };
 
+// Gives the focus to another window and lets the program react.
+void loseFocus(e2e::Program& program) {
+    EXPECT_TRUE(program.focusElsewhere());
+    e2e::pause(1.0);
+}
+
 TEST_F(FullScreenFocusTest, LosingTheFocusInFullScreenMinimisesAndStopsFrames) {
     press("alt+Return", 1.5);
-    const unsigned long window = program->window();
-    ASSERT_TRUE(program->focusElsewhere());
-    e2e::pause(1.0);
+    loseFocus(*program);
     EXPECT_EQ(program->waitForWindow(0.5), 0u) << "the window is minimised";
     const double before = program->cpuSeconds();
     e2e::pause(2.0);
     EXPECT_LT(program->cpuSeconds() - before, 0.1) << "no frames while minimised";
+}
 
-    // Activated again, it comes back and draws once more.
+TEST_F(FullScreenFocusTest, ActivatedAgainItDrawsOnceMore) {
+    press("alt+Return", 1.5);
+    loseFocus(*program);
     ASSERT_EQ(
-        e2e::runCommand(screen.display(), {"xdotool", "windowactivate", std::to_string(window)}),
+        e2e::runCommand(screen.display(), {"xdotool", "windowactivate", std::to_string(windowId)}),
         0);
     ASSERT_NE(program->waitForWindow(5.0), 0u) << "shown again";
     ASSERT_TRUE(program->focusProgram());
     e2e::pause(1.0);
     const double resumed = program->cpuSeconds();
     e2e::pause(2.0);
-    EXPECT_GT(program->cpuSeconds() - resumed, 0.4) << "frames again";
-    EXPECT_GT(shipPixels(shoot("scene_full_screen_restored")), 500)
+    EXPECT_GT(program->cpuSeconds() - resumed, 0.4) << "frames again, with no other input arriving";
+    EXPECT_GT(shipPixels(shootScreen("scene_full_screen_restored")), 500)
         << "the scene after the device came back";
 }
 
