@@ -148,17 +148,4 @@ HRESULT D3DXLoadMeshFromXA(const char* path, DWORD options, IDirect3DDevice9* de
     return result;
 }
 
-UINT D3DXGetFVFVertexSize(DWORD fvf) {
-    UINT size = 0;
-    if (fvf & D3DFVF_XYZ) {
-        size += 12;
-    }
-    if (fvf & D3DFVF_NORMAL) {
-        size += 12;
-    }
-    if (fvf & D3DFVF_DIFFUSE) {
-        size += 4;
-    }
-    size += 8 * ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
-    return size;
-}
+// D3DXGetFVFVertexSize comes from platform/xfile, as for the real layer.
