@@ -22,6 +22,9 @@ QuitRequest& quitRequest() {
     return request;
 }
 
+// How long WaitMessage sleeps in SDL before it pumps SDL's queue again.
+inline constexpr int waitSliceMilliseconds = 100;
+
 // The event WaitMessage woke up for, kept for the next PeekMessageA.
 struct HeldEvent {
     bool held = false;
@@ -173,12 +176,21 @@ BOOL WaitMessage() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return FALSE; // nothing could ever arrive
     }
+    // SDL's X11 backend holds a focus change back for a moment after a display
+    // mode change and turns it into an event only when its queue is pumped
+    // again. One endless wait would then sleep through the window getting its
+    // focus back; waiting in slices pumps the queue every slice.
     HeldEvent& slot = heldEvent();
-    if (SDL_WaitEvent(&slot.event) != 1) {
-        return FALSE;
+    for (;;) {
+        const Uint64 start = SDL_GetTicks64();
+        if (SDL_WaitEventTimeout(&slot.event, waitSliceMilliseconds) == 1) {
+            slot.held = true;
+            return TRUE;
+        }
+        if (SDL_GetTicks64() - start < waitSliceMilliseconds) {
+            return FALSE; // returned before its time: an error, not a time-out
+        }
     }
-    slot.held = true;
-    return TRUE;
 }
 
 void PostQuitMessage(int exitCode) {

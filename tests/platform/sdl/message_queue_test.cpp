@@ -1,7 +1,9 @@
 // The SDL message queue: posted messages, translated SDL events, the close and
 // quit path, and WaitMessage keeping the event it woke for.
 #include "window_test_support.h"
+#include "x_window_probe.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -141,6 +143,50 @@ TEST_F(SdlMessageQueueTest, WaitMessageKeepsTheEventItWokeFor) {
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, WM_CLOSE);
+}
+
+TEST_F(SdlMessageQueueTest, WaitMessageWakesWhenTheFocusComesBackToAFullScreenWindow) {
+    // SDL holds a focus change back for a moment after a display mode change;
+    // the inactive program's WaitMessage must still be woken by it, with no
+    // further event arriving.
+    ShowWindow(window, SW_SHOWDEFAULT);
+    const auto activation = [](WPARAM state) {
+        return [state](const MSG& m) { return m.message == WM_ACTIVATE && m.wParam == state; };
+    };
+    ASSERT_EQ(pumpUntil(activation(WA_ACTIVE)).message, WM_ACTIVATE);
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    ASSERT_EQ(SDL_SetWindowDisplayMode(window->sdlWindow, &desktop), 0);
+    ASSERT_EQ(SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN), 0);
+    pumpFor(500);
+    ASSERT_TRUE(setXFocus(window->sdlWindow, false));
+    ASSERT_EQ(pumpUntil(activation(WA_INACTIVE)).message, WM_ACTIVATE);
+
+    // Leaving and entering full screen changes the mode; the focus comes back
+    // right after, as when the user switches back to the program.
+    ASSERT_EQ(SDL_SetWindowFullscreen(window->sdlWindow, 0), 0);
+    ASSERT_EQ(SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN), 0);
+    ASSERT_TRUE(setXFocus(window->sdlWindow, true));
+    std::atomic<bool> gaveUp = false;
+    std::thread watchdog([&gaveUp] {
+        SDL_Delay(3000);
+        gaveUp = true;
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    });
+    bool active = false;
+    while (!active && !gaveUp) {
+        WaitMessage();
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            active = active || (message.message == WM_ACTIVATE && message.wParam == WA_ACTIVE);
+        }
+    }
+    const bool wokenByTheFocus = active && !gaveUp;
+    watchdog.join();
+    SDL_SetWindowFullscreen(window->sdlWindow, 0);
+    EXPECT_TRUE(wokenByTheFocus) << "WaitMessage slept through the focus coming back";
 }
 
 TEST_F(SdlMessageQueueTest, WaitMessageReturnsAtOnceWhenSomethingIsQueued) {

@@ -71,4 +71,16 @@ bool windowManagerRunning(SDL_Window* window) {
     return running;
 }
 
+bool setXFocus(SDL_Window* window, bool focused) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    XSetInputFocus(display, focused ? info.info.x11.window : None, RevertToNone, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
 } // namespace window_test

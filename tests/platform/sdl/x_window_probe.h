@@ -23,4 +23,9 @@ XWindowFacts probeXWindow(SDL_Window* window);
 // place and frame them as it likes.
 bool windowManagerRunning(SDL_Window* window);
 
+// Gives the X input focus to the window, or takes it away from every window,
+// as a window manager does when the user switches windows. True once the
+// server has done it.
+bool setXFocus(SDL_Window* window, bool focused);
+
 } // namespace window_test
