@@ -13,6 +13,12 @@ RECT outerRect(const WindowRecord& window) {
 
 // Places the client area so that the window's outer rectangle is the one given.
 void placeOuter(WindowRecord& window, int x, int y, int width, int height, bool move, bool size) {
+    // A window placed at a rectangle is no longer the device's full-screen
+    // window: give it back to the desktop first, so it lands where asked at
+    // once and WM_SIZE reports the size it now has.
+    if ((move || size) && (SDL_GetWindowFlags(window.sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(window.sdlWindow, 0);
+    }
     const FrameInsets frame = sdl_window::frameFor(window.style);
     if (move) {
         SDL_SetWindowPosition(window.sdlWindow, x + frame.left, y + frame.top);
