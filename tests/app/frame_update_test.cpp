@@ -1,0 +1,71 @@
+// One frame's update on the fakes: input is read before the key bindings act,
+// the frame is counted, and the effects receive the camera as this frame's
+// update left it.
+#include "app/application.h"
+#include "app/frame_timer.h"
+#include "input/keyboard.h"
+#include "platform/fake/fake_dinput.h"
+#include "tests/render/render_fixture.h"
+
+namespace {
+
+class FrameUpdateTest : public rendertest::RenderTest {
+  protected:
+    void SetUp() override {
+        fakeInput::reset();
+        rendertest::RenderTest::SetUp();
+        // The keyboard outlives each test: one read with every key up makes
+        // the Escape below a fresh press.
+        Keyboard::instance().poll();
+        startUp();
+        fpsAccumulatedSeconds = 0.0f;
+        fpsFrameCount = 0;
+        framesPerSecond = 0;
+    }
+    void TearDown() override {
+        fakeInput::reset();
+        rendertest::RenderTest::TearDown();
+    }
+    // The values of the last call that set the named parameter on the effect.
+    static std::vector<float> lastValues(const std::string& effect, const std::string& parameter) {
+        std::vector<float> values;
+        for (const fake::EffectParameterCall& call : fake::effectParameterCalls()) {
+            if (call.effect == effect && call.parameter == parameter) {
+                values = call.values;
+            }
+        }
+        return values;
+    }
+    static std::vector<float> floats(const Vector3& v) { return {v.x, v.y, v.z}; }
+};
+
+TEST_F(FrameUpdateTest, ReadsInputActsOnKeysCountsAndSendsTheUpdatedCamera) {
+    fakeInput::script().keyboard.keys[DIK_ESCAPE] = 0x80;
+    fakeInput::script().mouse.mouse.lX = 40; // turns the Orbit camera
+    const Vector3 eyeBefore = camera.getPosition();
+
+    updateFrame(0.25f);
+
+    const int keyboardRead = fake::findCall("keyboard.GetDeviceState(");
+    const int mouseRead = fake::findCall("mouse.GetDeviceState(");
+    const int exitKey = fake::findCall("PostMessageA(WM_CLOSE, 0, 0)");
+    ASSERT_GE(keyboardRead, 0);
+    EXPECT_GT(mouseRead, keyboardRead);
+    EXPECT_GT(exitKey, mouseRead) << "the bindings act on this frame's reads";
+
+    EXPECT_EQ(fpsFrameCount, 1);
+    EXPECT_EQ(fpsAccumulatedSeconds, 0.25f);
+
+    const Vector3 eyeAfter = camera.getPosition();
+    ASSERT_NE(floats(eyeAfter), floats(eyeBefore)) << "the mouse turned the camera";
+    EXPECT_EQ(lastValues("parallax_normal_mapping", "cameraPos"), floats(eyeAfter));
+    EXPECT_EQ(lastValues("blinn_phong", "cameraPos"), floats(eyeAfter));
+
+    // The floor's parameters go first, then the ship's.
+    const std::vector<fake::EffectParameterCall>& calls = fake::effectParameterCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().effect, "parallax_normal_mapping");
+    EXPECT_EQ(calls.back().effect, "blinn_phong");
+}
+
+} // namespace
