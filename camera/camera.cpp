@@ -54,10 +54,13 @@ Vector3 Camera::lookAtRightAxis(const Vector3& up, const Vector3& forward) const
 }
 
 void Camera::lookAt(const Vector3& newEye, const Vector3& newTarget, const Vector3& up) {
-    // Copies first: the arguments may be this camera's own fields.
+    // Copies first: the arguments may be this camera's own fields, in any role
+    // (writing eye before reading newTarget would lose a target that is the eye).
     const Vector3 upAxis = up;
-    eye = newEye;
-    target = newTarget;
+    const Vector3 eyeArgument = newEye;
+    const Vector3 targetArgument = newTarget;
+    eye = eyeArgument;
+    target = targetArgument;
 
     Vector3 forward = target - eye;
     if (D3DXVec3LengthSq(&forward) == 0.0f) {

@@ -114,6 +114,25 @@ TEST(CameraLookAt, BuildsAxesTranslationPitchAndOrientation) {
     }
 }
 
+// The arguments may be the camera's own fields, in any role: looking back from
+// the target at the eye swaps the two.
+TEST(CameraLookAt, ArgumentsMayBeTheCamerasOwnFields) {
+    Camera c;
+    c.lookAt({1, 2, 3}, {1, 2, 5}, {0, 1, 0});
+    c.lookAt(c.getTarget(), c.getPosition(), c.getYAxis());
+    EXPECT_EQ(c.getPosition(), (Vector3{1, 2, 5}));
+    EXPECT_EQ(c.getTarget(), (Vector3{1, 2, 3}));
+    EXPECT_TRUE(nearlyEqual(c.getViewDirection(), Vector3{0, 0, -1}, 1e-6f))
+        << c.getViewDirection();
+    EXPECT_TRUE(nearlyEqual(c.getXAxis(), Vector3{-1, 0, 0}, 1e-6f)) << c.getXAxis();
+
+    // Eye and target both from the fields in their own roles: nothing moves.
+    const Vector3 view = c.getViewDirection();
+    c.lookAt(c.getPosition(), c.getTarget(), c.getYAxis());
+    EXPECT_EQ(c.getPosition(), (Vector3{1, 2, 5}));
+    EXPECT_TRUE(nearlyEqual(c.getViewDirection(), view, 0.0f));
+}
+
 // Up parallel to the view, or an eye on its target, define no frame; the
 // camera keeps a sound one instead of trapping or filling itself with NaN.
 TEST(CameraLookAt, DegenerateArgumentsKeepASoundFrame) {
