@@ -90,6 +90,76 @@ TEST_F(KeyBindingsTest, BehaviourKeysActInRowOrder) {
     EXPECT_EQ(camera.getBehavior(), CameraBehavior::Orbit);
 }
 
+// Keys pressed in one frame act in the rows' order, each row seeing what the
+// rows above it did. Every case here ends differently if its two rows swap.
+TEST_F(KeyBindingsTest, KeysOfOneFrameActInRowOrder) {
+    struct Case {
+        const char* name;
+        void (*setUp)();
+        std::initializer_list<BYTE> keys;
+        bool (*holds)();
+    };
+    const Case cases[] = {
+        {"BACKSPACE levels Flight before 4 enters Orbit",
+         [] { camera.rotate(0.0f, 0.0f, 40.0f); },
+         {DIK_BACK, DIK_4},
+         [] {
+             return camera.getBehavior() == CameraBehavior::Orbit &&
+                    std::fabs(camera.getXAxis().y) < 1e-5f &&
+                    nearlyEqual(camera.getTargetYAxis(), worldYAxis, 1e-5f);
+         }},
+        {"SPACE outside Orbit does nothing, then 4 enters Orbit",
+         [] {},
+         {DIK_SPACE, DIK_4},
+         [] {
+             return camera.getBehavior() == CameraBehavior::Orbit && camera.isTargetYAxisOrbiting();
+         }},
+        {"SPACE switches the Orbit style before 3 leaves Orbit",
+         [] {
+             beginModelOrbit();
+             camera.setTargetYAxisOrbiting(false);
+         },
+         {DIK_SPACE, DIK_3},
+         [] {
+             return camera.getBehavior() == CameraBehavior::Flight &&
+                    camera.isTargetYAxisOrbiting();
+         }},
+        {"1 then 2: Spectator",
+         [] {},
+         {DIK_2, DIK_1},
+         [] { return camera.getBehavior() == CameraBehavior::Spectator; }},
+        {"2 then 3: Flight",
+         [] { camera.setBehavior(CameraBehavior::FirstPerson); },
+         {DIK_3, DIK_2},
+         [] { return camera.getBehavior() == CameraBehavior::Flight; }},
+        {"+ is cut at 1 before - steps down",
+         [] { camera.setRotationSpeed(1.0f); },
+         {DIK_MINUS, DIK_ADD},
+         [] { return camera.getRotationSpeed() == 1.0f - 0.01f; }},
+        {"+ steps up before - is reset at the lower end",
+         [] { camera.setRotationSpeed(0.01f); },
+         {DIK_SUBTRACT, DIK_EQUALS},
+         [] { return camera.getRotationSpeed() == 0.01f; }},
+        {"period is cut at 1 before comma steps down",
+         [] { Mouse::instance().weightModifier = 1.0f; },
+         {DIK_COMMA, DIK_PERIOD},
+         [] { return Mouse::instance().weightModifier == 1.0f - 0.1f; }},
+        {"period steps up before comma is cut at 0",
+         [] { Mouse::instance().weightModifier = 0.0f; },
+         {DIK_COMMA, DIK_PERIOD},
+         [] { return Mouse::instance().weightModifier == 0.0f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        camera = Camera{};
+        camera.setPosition(0.5f, 1.0f, 0.5f);
+        Mouse::instance().weightModifier = 0.2f;
+        c.setUp();
+        press(c.keys);
+        EXPECT_TRUE(c.holds());
+    }
+}
+
 TEST_F(KeyBindingsTest, EachBehaviourKeySwitchesAndFourInOrbitDoesNothing) {
     struct Case {
         BYTE key;
