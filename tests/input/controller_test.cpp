@@ -110,6 +110,21 @@ TEST_F(ControllerTest, MovementKeysGiveADirectionAndZeroTheirAxisOnTheFirstPress
          {DIK_W, DIK_D},
          {1, 0, 1},
          {0.0f, 0.4f, 0.5f}},
+        {"S and D together: right comes after backward",
+         {},
+         {DIK_S, DIK_D},
+         {1, 0, -1},
+         {0.0f, 0.4f, 0.5f}},
+        {"D and E together: up comes after right",
+         {},
+         {DIK_RIGHT, DIK_E},
+         {1, 1, 0},
+         {0.3f, 0.0f, 0.5f}},
+        {"A and Q together: down comes after left",
+         {},
+         {DIK_A, DIK_Q},
+         {-1, -1, 0},
+         {0.3f, 0.0f, 0.5f}},
         {"W held: no reset", {DIK_W}, {DIK_W}, {0, 0, 1}, {0.3f, 0.4f, 0.5f}},
         {"W held, D added", {DIK_W}, {DIK_W, DIK_RIGHT}, {1, 0, 1}, {0.0f, 0.4f, 0.5f}},
         {"all released", {DIK_W, DIK_A}, {}, {0, 0, 0}, {0.3f, 0.4f, 0.5f}},
@@ -261,6 +276,12 @@ TEST_F(ControllerTest, TheCameraIsKeptInsideTheBoundsOutsideOrbit) {
     camera.setPosition(6.0f, 0.0f, -9.0f);
     runFrame({});
     EXPECT_TRUE(nearlyEqual(camera.getPosition(), Vector3{4.0f, 0.7f, -4.0f}, 0.0f));
+
+    // The clamp comes after this frame's motion: a moving eye never ends outside.
+    camera.setPosition(0.0f, 1.0f, 3.95f);
+    camera.setCurrentVelocity(0.0f, 0.0f, 1.0f);
+    runFrame({}, 0.1f); // 0.14 forward, past the box
+    EXPECT_EQ(camera.getPosition().z, 4.0f);
 }
 
 } // namespace
