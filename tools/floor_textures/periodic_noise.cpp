@@ -1,16 +1,10 @@
 #include "tools/floor_textures/periodic_noise.h"
+#include "tools/common/integer_hash.h"
 
 namespace floor_textures {
 namespace {
 
-std::uint32_t mix(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
+using generators::mixBits;
 
 int wrap(int i, int period) {
     const int r = i % period;
@@ -34,7 +28,7 @@ double lerp(double a, double b, double t) {
 } // namespace
 
 std::uint32_t hash3(std::uint32_t a, std::uint32_t b, std::uint32_t seed) {
-    return mix(a ^ mix(b ^ mix(seed + 0x9E3779B9u)));
+    return mixBits(a ^ mixBits(b ^ mixBits(seed + 0x9E3779B9u)));
 }
 
 double hashUnit(std::uint32_t a, std::uint32_t b, std::uint32_t seed) {

@@ -1,4 +1,5 @@
 #include "tools/ship_model/hull_texture.h"
+#include "tools/common/integer_hash.h"
 
 #include <cstdint>
 
@@ -7,14 +8,7 @@ namespace {
 
 constexpr int size = 128, panel = 32;
 
-std::uint32_t mix(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
+using generators::mixBits;
 
 // Panels are staggered: every other row of panels is shifted by half a panel.
 int panelIndex(int x, int y) {
@@ -38,9 +32,9 @@ dds::TexelImage buildHullTexture() {
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const auto panelShade =
-                static_cast<int>(mix(static_cast<std::uint32_t>(panelIndex(x, y)) + 7u) % 24u);
-            const auto grain =
-                static_cast<int>(mix(static_cast<std::uint32_t>(y * size + x) ^ 0xA511E9B3u) % 9u);
+                static_cast<int>(mixBits(static_cast<std::uint32_t>(panelIndex(x, y)) + 7u) % 24u);
+            const auto grain = static_cast<int>(
+                mixBits(static_cast<std::uint32_t>(y * size + x) ^ 0xA511E9B3u) % 9u);
             const int seam = distanceToSeam(x, y);
             const bool rivet = seam == 2 && (x + y) % 4 == 0;
             int grey = 196 + panelShade - 12 + grain - 4;
