@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/camera/camera_frame_work.h"
 #include "camera/camera.h"
 #include "platform/math/vector.h"
 
@@ -73,29 +74,6 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 namespace {
 
-// One frame of the controller's camera work in the camera's current behaviour.
-void cameraFrame(Camera& c, int frame) {
-    const float wobble = static_cast<float>(frame % 7) - 3.0f;
-    switch (c.getBehavior()) {
-    case CameraBehavior::FirstPerson:
-    case CameraBehavior::Spectator:
-        c.rotate(0.3f * wobble, 0.3f * -wobble, 0);
-        c.applyMotion({1, 0, 1}, 1.0f / 60);
-        break;
-    case CameraBehavior::Flight:
-        c.rotate(0, 0.3f * wobble, 0.3f * wobble);
-        c.rotate(wobble, 0, 0);
-        c.applyMotion({0, 1, 1}, 1.0f / 60);
-        break;
-    case CameraBehavior::Orbit:
-        c.rotate(-0.3f * wobble, -0.3f * wobble, 0);
-        c.rotate(0, 0, wobble);
-        c.zoom(frame % 2 ? 1.0f : -1.0f, c.getOrbitMinDistance(), c.getOrbitMaxDistance());
-        break;
-    }
-    c.clampToBounds();
-}
-
 TEST(CameraAllocation, TheCounterSeesAllocations) {
     const long before = allocations.load();
     int* volatile probe = new int(42);
@@ -105,13 +83,7 @@ TEST(CameraAllocation, TheCounterSeesAllocations) {
 
 TEST(CameraAllocation, FramesInEveryBehaviourAllocateNothing) {
     Camera& c = camera; // the program's own global
-    c.setPerspective(90, 16.0f / 9.0f, 0.1f, 100);
-    c.setPosition(0, 0.7f, 0);
-    c.setOrbitMinDistance(1.5f);
-    c.setOrbitMaxDistance(5);
-    c.setOrbitOffsetDistance(2.55f);
-    c.setAcceleration(8, 8, 8);
-    c.setMaxVelocity(1, 1, 1);
+    configureAsAtStartUp(c);
 
     const long before = allocations.load();
     for (const CameraBehavior b :
@@ -120,7 +92,7 @@ TEST(CameraAllocation, FramesInEveryBehaviourAllocateNothing) {
         c.setBehavior(b);
         c.rotate(0, 30, 0);
         for (int frame = 0; frame < 600; ++frame) {
-            cameraFrame(c, frame);
+            cameraFrameWork(c, frame, 1.0f / 60);
         }
         c.levelCamera();
         c.lookAt(c.getPosition(), c.getPosition() + c.getViewDirection(), worldYAxis);
