@@ -37,8 +37,12 @@ inline D3DPRESENT_PARAMETERS windowedParameters(UINT width, UINT height,
 }
 
 // An effect file written by the test into the build tree; returns its path.
+// The running test's name is part of it: CTest runs the cases in parallel,
+// and two cases writing one file would hand each other torn reads.
 inline std::string writeEffectFile(const std::string& name, const std::string& text) {
-    const std::string path = std::string(VANTOREL_BINARY_ROOT) + "/gl_test_" + name + ".fx";
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string path =
+        std::string(VANTOREL_BINARY_ROOT) + "/gl_test_" + test + "_" + name + ".fx";
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

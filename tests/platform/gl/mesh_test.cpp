@@ -33,8 +33,11 @@ const char kBackFacing[] = R"(xof 0303txt 0032
 Mesh { 3; -0.5;-0.5;0.5;, 0;0.5;0.5;, 0.5;-0.5;0.5;; 1; 3;0,2,1;; }
 )";
 
+// Named after the running test too: CTest runs the cases of this file in
+// parallel, and two cases writing one file would hand each other torn reads.
 std::string writeFile(const std::string& name, std::string_view text) {
-    const std::string path = std::string(VANTOREL_BINARY_ROOT) + "/mesh_test_" + name;
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string path = std::string(VANTOREL_BINARY_ROOT) + "/mesh_test_" + test + "_" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
