@@ -202,6 +202,19 @@ TEST_F(ModelTest, NormalizeWithoutOffsetOnlyScales) {
     EXPECT_EQ(at(data, 8), (Vector3{-1, 0, 2}));
 }
 
+TEST_F(ModelTest, NormalizeRoundsTheSumBeforeScaling) {
+    // 1 + 2^-24 rounds to 1, so the exact result is 3; scaling both terms
+    // first, or keeping the sum in double, gives the next float above 3.
+    fake::graphicsState().meshes["round.x"] = meshOf({{1, 1, 1}, {-2, 0, 4}});
+    ASSERT_TRUE(model.load("round.x"));
+    const float tiny = 0x1p-24f;
+    const Vector3 offset{tiny, tiny, tiny};
+    ASSERT_TRUE(model.normalize(3.0f, &offset));
+    const std::vector<float> data = fake::meshVertexData(model.mesh);
+    EXPECT_EQ(at(data, 0), (Vector3{3, 3, 3}));
+    EXPECT_EQ(at(data, 8), (Vector3{-6, 3 * tiny, 12}));
+}
+
 TEST_F(ModelTest, LoadModelFailures) {
     struct Case {
         const char* what;
