@@ -1,78 +1,13 @@
 // A frame's drawing allocates nothing: parameter changes, technique lookup,
-// passes, DrawPrimitive, DrawSubset and DrawTextA on a real device. This
-// executable replaces the global operator new with a counting one that counts
-// only on the thread that has asked for it, so the driver's worker threads and
-// the test's own set-up do not count.
+// passes, DrawPrimitive, DrawSubset and DrawTextA on a real device. The
+// counting operator new of tests/support counts only on this test's thread,
+// so the driver's worker threads do not count.
 #include "gl_test_support.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "tests/support/allocation_counter.h"
 
-namespace {
-
-thread_local bool countOnThisThread = false;
-std::atomic<long> allocations{0};
-
-void* countedAllocation(std::size_t size) {
-    if (countOnThisThread)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
-    if (countOnThisThread)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAllocation(size);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return countedAlignedAllocation(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return countedAlignedAllocation(size, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-
-// The driver's compiler library pairs its own operator new with the delete
-// defined here; under AddressSanitizer that pairing would be reported as a
+// The driver's compiler library pairs its own operator new with the replaced
+// delete of tests/support; under AddressSanitizer that pairing would be reported as a
 // mismatch although both ends are malloc and free underneath.
 extern "C" const char* __asan_default_options() {
     return "alloc_dealloc_mismatch=0";
@@ -199,12 +134,10 @@ TEST_F(DrawAllocationTest, AFrameOfParametersPassesDrawsAndTextAllocatesNothing)
     // that a frame must not allocate.
     for (int i = 0; i < 3; ++i)
         frame(0.0f);
-    allocations = 0;
-    countOnThisThread = true;
+    allocation_counter::startCountingAllocations();
     for (int i = 1; i <= 5; ++i)
         frame(0.01f * static_cast<float>(i));
-    countOnThisThread = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocation_counter::stopCountingAllocations(), 0);
 }
 
 } // namespace
