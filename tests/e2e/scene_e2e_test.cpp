@@ -130,7 +130,7 @@ TEST_F(SceneTest, FirstFrameShowsTheStatusPageAndTheShipThenHToggleshelp) {
 
 TEST_F(SceneTest, OnlyTheOrbitBehaviourShowsTheShip) {
     EXPECT_GT(shipPixels(shoot("scene_orbit_start")), 500);
-    const char* names[] = {"scene_first_person", "scene_spectator", "scene_flight"};
+    const char* names[] = {"scene_first_person", "scene_key_2_behaviour", "scene_flight"};
     for (int behaviour = 1; behaviour <= 3; ++behaviour) {
         press(std::to_string(behaviour));
         // Back away from where the ship stands so that it would be in view.
