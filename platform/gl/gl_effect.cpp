@@ -4,6 +4,7 @@
 #include "platform/d3dx9.h"
 #include "platform/effect/effect_file.h"
 #include "platform/gl/gl_device.h"
+#include "platform/sdl/content_files.h"
 
 #include <array>
 #include <cstring>
@@ -447,9 +448,14 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* path, co
         return D3DERR_INVALIDCALL;
     *effect = nullptr;
     GlDevice* gl = glDeviceOf(device);
-    std::string text;
-    if (gl == nullptr || path == nullptr || !readText(path, &text))
+    if (gl == nullptr || path == nullptr)
         return D3DERR_INVALIDCALL;
+    const std::string readFrom = content_files::resolve(path);
+    std::string text;
+    if (!readText(readFrom.c_str(), &text)) {
+        content_files::reportUnreadable(path, readFrom);
+        return D3DERR_INVALIDCALL;
+    }
     EffectFile file;
     std::vector<EffectMessage> messages;
     if (!parseEffect(text, file, messages)) {

@@ -4,6 +4,7 @@
 #include "platform/gl/gl_texture.h"
 #include "platform/d3dx9.h"
 #include "platform/image/image.h"
+#include "platform/sdl/content_files.h"
 
 namespace {
 
@@ -278,9 +279,12 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path,
     GlDevice* gl = glDeviceOf(device);
     if (gl == nullptr || path == nullptr || !makeCurrent(*gl))
         return D3DERR_INVALIDCALL;
+    const std::string file = content_files::resolve(path);
     DecodedImage image;
-    if (!readImageFile(path, image) || image.levels.empty())
+    if (!readImageFile(file.c_str(), image) || image.levels.empty()) {
+        content_files::reportUnreadable(path, file);
         return D3DXERR_INVALIDDATA;
+    }
     completeMipChain(image); // BC6H and BC7 keep the levels they have
     GlTextureFormat format;
     if (!chooseFormat(image, features(*gl), &format))

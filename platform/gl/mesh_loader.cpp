@@ -1,6 +1,7 @@
 // D3DXLoadMeshFromXA on the OpenGL device: reads the file, hands it to our X
 // reader (platform/xfile) and puts the merged mesh in a GlMesh.
 #include "platform/gl/mesh.h"
+#include "platform/sdl/content_files.h"
 #include "platform/xfile/x_reader.h"
 
 #include <cstring>
@@ -80,12 +81,15 @@ HRESULT D3DXLoadMeshFromXA(const char* path, DWORD, IDirect3DDevice9* device,
     if (adjacency != nullptr || effectInstances != nullptr) {
         return E_NOTIMPL;
     }
+    const std::string file = content_files::resolve(path);
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) {
+    if (!readWholeFile(file.c_str(), bytes)) {
+        content_files::reportUnreadable(path, file);
         return E_FAIL;
     }
     xfile::XReadResult read = xfile::readXFile(bytes);
     if (!read.ok) {
+        content_files::reportUnreadable(path, file);
         return D3DXERR_INVALIDDATA;
     }
     const std::vector<xfile::XMaterial> fileMaterials = read.mesh.materials;

@@ -1,5 +1,6 @@
 // The real program on a private X server: its window, the close button, and
-// frames only while it has the focus.
+// frames only while it has the focus. (A failed start-up without content:
+// content_location_e2e_test.cpp.)
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -72,18 +73,6 @@ TEST_F(ProgramWindow, EscapeEndsItWithExitCodeZero) {
     const auto exitCode = program->waitForExit(15.0);
     program->keyUp("Escape");
     EXPECT_EQ(exitCode, 0) << program->output();
-}
-
-TEST(ProgramStartup, MissingContentShowsTheBoxTextAndExitsWithoutAWindow) {
-    // Started where there is no Content/ folder, a file load fails.
-    e2e::VirtualScreen screen;
-    ASSERT_TRUE(screen.ok());
-    e2e::Program program(screen, {}, "/");
-    EXPECT_EQ(program.waitForWindow(10.0), 0u) << "the window is never shown";
-    EXPECT_EQ(program.waitForExit(10.0), 0);
-    EXPECT_NE(program.output().find("Error: Application initialization failed!\n\n"),
-              std::string::npos)
-        << program.output();
 }
 
 } // namespace
