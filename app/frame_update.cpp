@@ -1,16 +1,33 @@
-// One frame's update: input, key bindings, frame-rate count, camera, effect
-// parameters.
+// One frame's update: input, key bindings and what they ask of the window,
+// frame-rate count, camera, effect parameters.
 #include "app/application.h"
 #include "app/frame_timer.h"
+#include "app/full_screen.h"
+#include "app/main_window.h"
 #include "input/controller.h"
+#include "input/key_bindings.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "render/effects.h"
 
+namespace {
+
+// Right after the bindings, in the order of their rows: Escape, then Alt+Enter.
+void carryOut(const KeyRequests& requests) {
+    if (requests.close) {
+        PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+    }
+    if (requests.toggleFullScreen) {
+        toggleFullScreen();
+    }
+}
+
+} // namespace
+
 void updateFrame(float elapsedSeconds) {
     Keyboard::instance().poll();
     Mouse::instance().poll();
-    processKeyBindings();
+    carryOut(processKeyBindings());
     countFrame(elapsedSeconds);
     updateCamera(elapsedSeconds);
     updateFloorEffectParameters();

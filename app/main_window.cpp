@@ -43,3 +43,7 @@ HWND createMainWindow(const WNDCLASSEXA& windowClass) {
     clientHeight = client.bottom - client.top;
     return window;
 }
+
+float clientAspectRatio() {
+    return static_cast<float>(clientWidth) / static_cast<float>(clientHeight);
+}

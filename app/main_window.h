@@ -6,3 +6,6 @@ extern HWND mainWindow;   // set once, right after creation
 extern bool windowActive; // frames are produced only while set
 extern int clientWidth;   // client area width in pixels
 extern int clientHeight;  // client area height in pixels
+
+// Client width over client height, as the camera's projection takes it.
+float clientAspectRatio();

@@ -1,6 +1,7 @@
 // The start-up sequence: the device first, then every resource inside one
 // handler for the standard exception type.
 #include "app/application.h"
+#include "app/main_window.h"
 #include "app/startup_messages.h"
 #include "input/controller.h"
 #include "render/device.h"
@@ -19,7 +20,7 @@ void loadResources() {
         throw std::runtime_error(fontFailureText);
     }
     loadModel();
-    initCamera();
+    initCamera(clientAspectRatio());
     createFloor();
     loadEffects();
     loadTextures();
@@ -28,7 +29,7 @@ void loadResources() {
 } // namespace
 
 bool initApplication() {
-    if (!initDirect3D()) {
+    if (!initDirect3D(mainWindow)) {
         MessageBoxA(nullptr, direct3DFailureText, startupErrorCaption, MB_ICONERROR);
         return false;
     }

@@ -2,6 +2,7 @@
 // shut-down.
 #include "app/application.h"
 #include "app/frame_timer.h"
+#include "app/hud_status.h"
 #include "app/main_window.h"
 #include "render/device.h"
 #include "render/frame.h"
@@ -34,7 +35,7 @@ void runFramePass() {
     if (device->TestCooperativeLevel() == D3DERR_DEVICENOTRESET && !resetDevice()) {
         return;
     }
-    renderFrame();
+    renderFrame(mainWindow, gatherHudStatus());
 }
 
 // Frames back to back while the window is active, asleep in WaitMessage while

@@ -1,7 +1,7 @@
 // The window procedure: tracks the client size and whether the window is active.
 #include "app/application.h"
+#include "app/full_screen.h"
 #include "app/main_window.h"
-#include "render/device.h"
 
 LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -29,6 +29,8 @@ function(vantorel_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   vantorel_warnings(${T_NAME})
+  # The program's layers top down, ahead of the platform implementation they call.
+  list(TRANSFORM T_LIBS REPLACE "^vantorel_program$" "${VANTOREL_PROGRAM_LIBRARIES}")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     VANTOREL_SOURCE_ROOT="${VANTOREL_SOURCE_ROOT}"
@@ -85,12 +87,16 @@ function(vantorel_add_fuzzer)
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
 
-# vantorel_library(NAME name [LIBS ...])
-# A static library of every .cpp in the current folder (an interface library
-# while the folder has none yet), with the repository root on the include path.
+# vantorel_library(NAME name [LIBS ...] [EXCLUDE file ...])
+# A static library of every .cpp in the current folder but the excluded ones (an
+# interface library while the folder has none yet), with the repository root on
+# the include path.
 function(vantorel_library)
-  cmake_parse_arguments(L "" "NAME" "LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "NAME" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(e ${L_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${e})
+  endforeach()
   if(sources)
     add_library(${L_NAME} STATIC ${sources})
     vantorel_warnings(${L_NAME})
@@ -100,18 +106,5 @@ function(vantorel_library)
     add_library(${L_NAME} INTERFACE)
     target_include_directories(${L_NAME} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${L_NAME} INTERFACE ${L_LIBS})
-  endif()
-endfunction()
-
-# Adds every .cpp of the current folder, except the ones named in EXCLUDE, to
-# the program library.
-function(vantorel_program_sources)
-  cmake_parse_arguments(P "" "" "EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(e ${P_EXCLUDE})
-    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${e})
-  endforeach()
-  if(sources)
-    target_sources(vantorel_program PRIVATE ${sources})
   endif()
 endfunction()

@@ -2,17 +2,11 @@
 // camera update from the mouse and the movement keys.
 #include "input/controller.h"
 
-#include "app/main_window.h"
 #include "camera/camera.h"
 #include "input/mouse.h"
+#include "input/movement_keys.h"
 #include "platform/math/quaternion.h"
-
-bool showHelp = false;
-bool parallaxEnabled = false;
-bool colorMapEnabled = true;
-
-Vector3 modelPosition{};
-Quaternion modelOrientation{};
+#include "render/scene_settings.h"
 
 namespace {
 
@@ -51,8 +45,7 @@ void turnFromMouse(float rotationSpeed, float dx, float dy, CameraBehavior behav
 
 } // namespace
 
-void initCamera() {
-    const float aspectRatio = static_cast<float>(clientWidth) / static_cast<float>(clientHeight);
+void initCamera(float aspectRatio) {
     camera.setPerspective(startFieldOfView, aspectRatio, startNearDistance, startFarDistance);
     camera.setPosition(startEye.x, startEye.y, startEye.z);
     camera.setOrbitMinDistance(startOrbitMinDistance);
@@ -67,8 +60,8 @@ void initCamera() {
 
 void beginModelOrbit() {
     // The ship stands where the eye was and takes the camera's axes as its own.
-    modelPosition = camera.getPosition();
-    D3DXQuaternionInverse(&modelOrientation, &camera.getOrientation());
+    sceneSettings.modelPosition = camera.getPosition();
+    D3DXQuaternionInverse(&sceneSettings.modelOrientation, &camera.getOrientation());
     camera.setBehavior(CameraBehavior::Orbit);
     camera.rotate(0.0f, modelOrbitPitch, 0.0f);
 }

@@ -1,11 +1,12 @@
 // The key bindings, evaluated in a fixed order every frame; several can act in
 // one frame, each seeing what the ones before it did.
-#include "app/main_window.h"
+#include "input/key_bindings.h"
+
 #include "camera/camera.h"
 #include "input/controller.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "render/device.h"
+#include "render/scene_settings.h"
 
 namespace {
 
@@ -58,12 +59,13 @@ void stepWeightModifier(Mouse& mouse, float step) {
 
 } // namespace
 
-void processKeyBindings() {
+KeyRequests processKeyBindings() {
     const Keyboard& keyboard = Keyboard::instance();
     Mouse& mouse = Mouse::instance();
+    KeyRequests requests;
 
     if (keyboard.wasKeyPressed(DIK_ESCAPE)) {
-        PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+        requests.close = true;
     }
     if (keyboard.wasKeyPressed(DIK_BACK)) {
         levelOnBackspace();
@@ -84,13 +86,13 @@ void processKeyBindings() {
         beginModelOrbit();
     }
     if (keyboard.wasKeyPressed(DIK_H)) {
-        showHelp = !showHelp;
+        sceneSettings.showHelp = !sceneSettings.showHelp;
     }
     if (keyboard.wasKeyPressed(DIK_P)) {
-        parallaxEnabled = !parallaxEnabled;
+        sceneSettings.parallaxEnabled = !sceneSettings.parallaxEnabled;
     }
     if (keyboard.wasKeyPressed(DIK_T)) {
-        colorMapEnabled = !colorMapEnabled;
+        sceneSettings.colorMapEnabled = !sceneSettings.colorMapEnabled;
     }
     if (pressedEither(keyboard, DIK_EQUALS, DIK_ADD)) {
         stepRotationSpeed(rotationSpeedStep);
@@ -110,6 +112,7 @@ void processKeyBindings() {
     // Alt is tested as held, Enter as pressed: Alt pressed while Enter is held does nothing.
     if (keyboard.wasKeyPressed(DIK_RETURN) &&
         (keyboard.isKeyDown(DIK_LMENU) || keyboard.isKeyDown(DIK_RMENU))) {
-        toggleFullScreen();
+        requests.toggleFullScreen = true;
     }
+    return requests;
 }

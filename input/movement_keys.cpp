@@ -1,6 +1,7 @@
 // The held movement keys as a direction, and the velocity reset on a first press.
+#include "input/movement_keys.h"
+
 #include "camera/camera.h"
-#include "input/controller.h"
 #include "input/keyboard.h"
 
 bool movementKeyHeld[movementDirectionCount] = {};

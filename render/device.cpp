@@ -2,7 +2,6 @@
 // both buffers share, and the strict reset sequence.
 #include "render/device.h"
 
-#include "app/main_window.h"
 #include "render/effects.h"
 #include "render/frame.h"
 
@@ -11,7 +10,6 @@ IDirect3DDevice9* device = nullptr;
 D3DPRESENT_PARAMETERS presentParams{};
 unsigned int msaaSamples = 0;
 unsigned int maxAnisotropy = 0;
-bool fullScreen = false;
 
 namespace {
 
@@ -23,14 +21,14 @@ void releaseDirect3D() {
     direct3D = nullptr;
 }
 
-void fillPresentParams(D3DFORMAT backBufferFormat) {
+void fillPresentParams(D3DFORMAT backBufferFormat, HWND window) {
     presentParams = D3DPRESENT_PARAMETERS{};
     presentParams.BackBufferWidth = 0; // the client area's size
     presentParams.BackBufferHeight = 0;
     presentParams.BackBufferFormat = backBufferFormat;
     presentParams.BackBufferCount = 1;
     presentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    presentParams.hDeviceWindow = mainWindow;
+    presentParams.hDeviceWindow = window;
     presentParams.Windowed = TRUE;
     presentParams.EnableAutoDepthStencil = TRUE;
     presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
@@ -40,8 +38,9 @@ void fillPresentParams(D3DFORMAT backBufferFormat) {
 }
 
 bool createDevice(DWORD behavior) {
-    return SUCCEEDED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mainWindow,
-                                            behavior, &presentParams, &device));
+    return SUCCEEDED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
+                                            presentParams.hDeviceWindow, behavior, &presentParams,
+                                            &device));
 }
 
 void readAnisotropy() {
@@ -59,7 +58,7 @@ bool qualityLevels(D3DFORMAT format, BOOL windowed, D3DMULTISAMPLE_TYPE type, DW
 
 } // namespace
 
-bool initDirect3D() {
+bool initDirect3D(HWND window) {
     direct3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (direct3D == nullptr) {
         return false;
@@ -69,7 +68,7 @@ bool initDirect3D() {
         releaseDirect3D();
         return false;
     }
-    fillPresentParams(mode.Format);
+    fillPresentParams(mode.Format, window);
     chooseMultisampleType(mode.Format, D3DFMT_D24S8, TRUE);
     if (!createDevice(hardwareBehavior) && !createDevice(softwareBehavior)) {
         device = nullptr;

@@ -1,9 +1,9 @@
 // The per-frame effect parameters, addressed by name in a fixed order: 22
 // calls on the floor effect with parallax (20 without), 10 on the model effect.
 #include "camera/camera.h"
-#include "input/controller.h"
 #include "platform/math/matrix.h"
 #include "render/effects.h"
+#include "render/scene_settings.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ void setLightColours(ID3DXEffect* effect) {
 
 Matrix4 modelWorldMatrix() {
     Matrix4 world;
-    D3DXMatrixRotationQuaternion(&world, &modelOrientation);
-    world.m41 = modelPosition.x;
-    world.m42 = modelPosition.y;
-    world.m43 = modelPosition.z;
+    D3DXMatrixRotationQuaternion(&world, &sceneSettings.modelOrientation);
+    world.m41 = sceneSettings.modelPosition.x;
+    world.m42 = sceneSettings.modelPosition.y;
+    world.m43 = sceneSettings.modelPosition.z;
     return world;
 }
 
@@ -52,9 +52,9 @@ void updateFloorEffectParameters() {
     setVector4(effect, "material.emissive", floorMaterial.emissive);
     setVector4(effect, "material.specular", floorMaterial.specular);
     effect->SetFloat("material.shininess", floorMaterial.shininess);
-    effect->SetTexture("colorMapTexture", colorMapEnabled ? colorMap : nullTexture);
+    effect->SetTexture("colorMapTexture", sceneSettings.colorMapEnabled ? colorMap : nullTexture);
     effect->SetTexture("normalMapTexture", normalMap);
-    if (parallaxEnabled) {
+    if (sceneSettings.parallaxEnabled) {
         effect->SetValue("scaleBias", &scaleBias, sizeof scaleBias);
         effect->SetTexture("heightMapTexture", heightMap);
     }

@@ -2,9 +2,9 @@
 // mapping or parallax technique.
 #include "render/floor.h"
 
-#include "input/controller.h"
 #include "render/device.h"
 #include "render/effects.h"
+#include "render/scene_settings.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -31,8 +31,9 @@ void createFloor() {
 }
 
 void drawFloor() {
-    D3DXHANDLE technique = floorEffect->GetTechniqueByName(
-        parallaxEnabled ? "ParallaxNormalMappingSpotLighting" : "NormalMappingSpotLighting");
+    D3DXHANDLE technique = floorEffect->GetTechniqueByName(sceneSettings.parallaxEnabled
+                                                               ? "ParallaxNormalMappingSpotLighting"
+                                                               : "NormalMappingSpotLighting");
     if (FAILED(floorEffect->SetTechnique(technique))) {
         return;
     }
@@ -41,7 +42,7 @@ void drawFloor() {
     // Stage 0 always gets the colour map; the effect's colorMapTexture decides what is sampled.
     device->SetTexture(0, colorMap);
     device->SetTexture(1, normalMap);
-    if (parallaxEnabled) {
+    if (sceneSettings.parallaxEnabled) {
         device->SetTexture(2, heightMap);
     }
     UINT passes = 0;

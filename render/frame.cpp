@@ -2,16 +2,12 @@
 // font the text is drawn with.
 #include "render/frame.h"
 
-#include "app/frame_timer.h"
-#include "app/main_window.h"
 #include "camera/camera.h"
-#include "input/controller.h"
-#include "input/mouse.h"
 #include "platform/system.h"
 #include "render/device.h"
 #include "render/floor.h"
-#include "render/hud_text.h"
 #include "render/model.h"
+#include "render/scene_settings.h"
 
 ID3DXFont* font = nullptr;
 
@@ -28,23 +24,6 @@ int screenDpi() {
     int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return dpi;
-}
-
-HudStatus currentStatus() {
-    const Mouse& mouse = Mouse::instance();
-    HudStatus status;
-    status.framesPerSecond = framesPerSecond;
-    status.msaaSamples = msaaSamples;
-    status.maxAnisotropy = maxAnisotropy;
-    status.parallaxEnabled = parallaxEnabled;
-    status.eye = camera.getPosition();
-    status.velocity = camera.getCurrentVelocity();
-    status.behavior = camera.getBehavior();
-    status.rotationSpeed = camera.getRotationSpeed();
-    status.targetYAxisOrbiting = camera.isTargetYAxisOrbiting();
-    status.smoothingEnabled = mouse.smoothingEnabled;
-    status.mouseSensitivity = mouse.weightModifier;
-    return status;
 }
 
 // Rebuilt every frame in place; static so that a frame allocates nothing.
@@ -70,7 +49,7 @@ bool createFont() {
                                      "Arial", &font));
 }
 
-void renderFrame() {
+void renderFrame(HWND window, const HudStatus& status) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     if (FAILED(device->BeginScene())) {
         return;
@@ -79,20 +58,20 @@ void renderFrame() {
     if (camera.getBehavior() == CameraBehavior::Orbit) {
         drawModel();
     }
-    drawHudText();
+    drawHudText(window, status);
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-void drawHudText() {
+void drawHudText(HWND window, const HudStatus& status) {
     hudText.clear();
-    if (showHelp) {
+    if (sceneSettings.showHelp) {
         writeHelpPage(hudText);
     } else {
-        writeStatusPage(hudText, currentStatus());
+        writeStatusPage(hudText, status);
     }
     RECT area;
-    GetClientRect(mainWindow, &area);
+    GetClientRect(window, &area);
     area.left += 4;
     area.top += 2;
     font->DrawTextA(nullptr, hudText.c_str(), -1, &area, DT_EXPANDTABS, hudColor);

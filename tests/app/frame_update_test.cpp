@@ -1,8 +1,10 @@
 // One frame's update on the fakes: input is read before the key bindings act,
-// the frame is counted, and the effects receive the camera as this frame's
-// update left it.
+// their requests are carried out at once in row order, the frame is counted,
+// and the effects receive the camera as this frame's update left it.
 #include "app/application.h"
 #include "app/frame_timer.h"
+#include "app/full_screen.h"
+#include "app/main_window.h"
 #include "input/keyboard.h"
 #include "platform/fake/fake_dinput.h"
 #include "tests/render/render_fixture.h"
@@ -66,6 +68,30 @@ TEST_F(FrameUpdateTest, ReadsInputActsOnKeysCountsAndSendsTheUpdatedCamera) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front().effect, "parallax_normal_mapping");
     EXPECT_EQ(calls.back().effect, "blinn_phong");
+}
+
+TEST_F(FrameUpdateTest, EscapeAndAltEnterAreCarriedOutRightAfterTheReadsCloseFirst) {
+    fakeInput::script().keyboard.keys[DIK_ESCAPE] = 0x80;
+    fakeInput::script().keyboard.keys[DIK_LMENU] = 0x80;
+    fakeInput::script().keyboard.keys[DIK_RETURN] = 0x80;
+
+    updateFrame(0.25f);
+
+    const int mouseRead = fake::findCall("mouse.GetDeviceState(");
+    const int close = fake::findCall("PostMessageA(WM_CLOSE, 0, 0)");
+    const int fullScreenStyle = fake::findCall("SetWindowLongA(GWL_STYLE, 0x80000000)");
+    const int reset = fake::findCall("device.Reset(1920x1080 ");
+    ASSERT_GE(mouseRead, 0);
+    EXPECT_GT(close, mouseRead);
+    EXPECT_GT(fullScreenStyle, close);
+    EXPECT_GT(reset, fullScreenStyle);
+    EXPECT_TRUE(fullScreen);
+    ASSERT_EQ(fake::windowState().queue.size(), 1u);
+    EXPECT_EQ(fake::windowState().queue.front().hwnd, mainWindow);
+    EXPECT_EQ(fake::windowState().queue.front().message, static_cast<UINT>(WM_CLOSE));
+    // The camera update after the toggle sees the full-screen aspect.
+    EXPECT_FLOAT_EQ(camera.getAspectRatio(), 1920.0f / 1080.0f);
+    toggleFullScreen();
 }
 
 } // namespace

@@ -63,6 +63,9 @@ TEST_P(MainWindowPlacement, ClientAreaIsHalfTheScreenCentred) {
     EXPECT_EQ(fake::clientWidthOf(window), c.clientWidth);
     EXPECT_EQ(fake::clientHeightOf(window), c.clientHeight);
     EXPECT_FALSE(fake::isVisible(window)) << "the window is shown only after start-up";
+    EXPECT_EQ(clientAspectRatio(),
+              static_cast<float>(c.clientWidth) / static_cast<float>(c.clientHeight))
+        << "a division in floats, not in integers";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MainWindowPlacement,

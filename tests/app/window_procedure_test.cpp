@@ -1,16 +1,13 @@
 // The window procedure: activation, client size, destruction and everything
 // else handed to DefWindowProcA.
 #include "app/application.h"
+#include "app/full_screen.h"
 #include "app/main_window.h"
 #include "platform/fake/call_log.h"
 #include "platform/fake/fake_window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-// The full-screen flag belongs to the device code; this test sets it itself so
-// that the window procedure can be tested without the device.
-bool fullScreen = false;
 
 namespace {
 

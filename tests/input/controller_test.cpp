@@ -1,11 +1,12 @@
 // The camera controller on the recording fakes: start-up settings, the movement
 // keys and their velocity resets, mouse turns per behaviour, the keyboard turns
 // of Flight and free Orbit, wheel zoom and the middle button.
-#include "app/main_window.h"
 #include "camera/camera.h"
 #include "input/controller.h"
 #include "input/mouse.h"
+#include "input/movement_keys.h"
 #include "platform/math/math.h"
+#include "render/scene_settings.h"
 #include "tests/input/fake_platform.h"
 #include "tests/input/input_frame.h"
 
@@ -26,12 +27,9 @@ float distance(const Vector3& a, const Vector3& b) {
 class ControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        mainWindow = resetFakePlatform();
-        clientWidth = 1366;
-        clientHeight = 768;
+        resetFakePlatform();
         camera = Camera{};
-        modelPosition = {};
-        modelOrientation = {};
+        sceneSettings = SceneSettings{};
         std::fill(std::begin(movementKeyHeld), std::end(movementKeyHeld), false);
         Mouse::instance().smoothingEnabled = false; // raw counts reach the camera
         pollInput({});
@@ -52,8 +50,8 @@ class ControllerTest : public ::testing::Test {
 };
 
 TEST_F(ControllerTest, InitCameraSetsTheStartUpValuesAndOrbitsTheShip) {
-    initCamera();
-    EXPECT_EQ(camera.getAspectRatio(), 1366.0f / 768.0f) << "a real division";
+    initCamera(1366.0f / 768.0f);
+    EXPECT_EQ(camera.getAspectRatio(), 1366.0f / 768.0f);
     EXPECT_EQ(camera.getFieldOfView(), 90.0f);
     EXPECT_EQ(camera.getNearDistance(), 0.1f);
     EXPECT_EQ(camera.getFarDistance(), 100.0f);
@@ -63,9 +61,9 @@ TEST_F(ControllerTest, InitCameraSetsTheStartUpValuesAndOrbitsTheShip) {
     EXPECT_TRUE(nearlyEqual(camera.getMaxVelocity(), Vector3{1, 1, 1}, 0.0f));
 
     EXPECT_EQ(camera.getBehavior(), CameraBehavior::Orbit);
-    EXPECT_TRUE(nearlyEqual(modelPosition, Vector3{0.0f, 0.7f, 0.0f}, 1e-6f));
-    EXPECT_TRUE(nearlyEqual(modelOrientation, Quaternion{}, 1e-6f));
-    EXPECT_TRUE(nearlyEqual(camera.getTarget(), modelPosition, 1e-6f));
+    EXPECT_TRUE(nearlyEqual(sceneSettings.modelPosition, Vector3{0.0f, 0.7f, 0.0f}, 1e-6f));
+    EXPECT_TRUE(nearlyEqual(sceneSettings.modelOrientation, Quaternion{}, 1e-6f));
+    EXPECT_TRUE(nearlyEqual(camera.getTarget(), sceneSettings.modelPosition, 1e-6f));
     EXPECT_NEAR(distance(camera.getPosition(), camera.getTarget()), 2.55f, 1e-5f);
     // Tilted 30 degrees down: the eye is above the ship, looking down at it.
     EXPECT_NEAR(camera.getViewDirection().y, -std::sin(30.0f * degrees), 1e-5f);
@@ -73,9 +71,9 @@ TEST_F(ControllerTest, InitCameraSetsTheStartUpValuesAndOrbitsTheShip) {
 
     // Run again while in Orbit: no second set-up.
     const Vector3 eye = camera.getPosition();
-    modelPosition = {9.0f, 9.0f, 9.0f};
-    initCamera();
-    EXPECT_EQ(modelPosition, (Vector3{9.0f, 9.0f, 9.0f}));
+    sceneSettings.modelPosition = {9.0f, 9.0f, 9.0f};
+    initCamera(1366.0f / 768.0f);
+    EXPECT_EQ(sceneSettings.modelPosition, (Vector3{9.0f, 9.0f, 9.0f}));
     EXPECT_TRUE(nearlyEqual(camera.getPosition(), eye, 1e-5f));
 }
 
@@ -85,9 +83,9 @@ TEST_F(ControllerTest, TheShipTakesTheInverseOfTheCameraOrientation) {
     const Vector3 eye = camera.getPosition();
     beginModelOrbit();
     Quaternion product;
-    D3DXQuaternionMultiply(&product, &before, &modelOrientation);
+    D3DXQuaternionMultiply(&product, &before, &sceneSettings.modelOrientation);
     EXPECT_TRUE(nearlyEqual(product, Quaternion{}, 1e-5f));
-    EXPECT_TRUE(nearlyEqual(modelPosition, eye, 0.0f));
+    EXPECT_TRUE(nearlyEqual(sceneSettings.modelPosition, eye, 0.0f));
 }
 
 TEST_F(ControllerTest, MovementKeysGiveADirectionAndZeroTheirAxisOnTheFirstPress) {
@@ -217,7 +215,7 @@ TEST_F(ControllerTest, OrbitDoesNotMoveButMovementKeysStillResetVelocity) {
 }
 
 TEST_F(ControllerTest, TheWheelZoomsOneUnitPerPollWithinTheStartUpLimits) {
-    initCamera();
+    initCamera(1366.0f / 768.0f);
     const struct {
         LONG wheel;
         float distance;

@@ -2,6 +2,7 @@
 // One frame of input as the frame update runs it: both polls against the
 // scripted devices, the key bindings, then the camera update.
 #include "input/controller.h"
+#include "input/key_bindings.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/fake/fake_dinput.h"

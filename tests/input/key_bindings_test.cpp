@@ -1,12 +1,12 @@
 // The key bindings on the recording fakes: row order, the behaviour keys, the
 // levelling keys, the display switches, the speed and weight limits in float
-// arithmetic, and Alt+Enter.
-#include "app/main_window.h"
+// arithmetic, and the requests of Escape and Alt+Enter.
 #include "camera/camera.h"
 #include "input/controller.h"
+#include "input/key_bindings.h"
 #include "input/mouse.h"
 #include "platform/math/math.h"
-#include "render/device.h"
+#include "render/scene_settings.h"
 #include "tests/input/fake_platform.h"
 #include "tests/input/input_frame.h"
 
@@ -20,15 +20,9 @@ namespace {
 class KeyBindingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        mainWindow = resetFakePlatform();
-        clientWidth = 960;
-        clientHeight = 540;
+        resetFakePlatform();
         camera = Camera{};
-        showHelp = false;
-        parallaxEnabled = false;
-        colorMapEnabled = true;
-        modelPosition = {};
-        modelOrientation = {};
+        sceneSettings = SceneSettings{};
         Mouse::instance().weightModifier = 0.2f;
         Mouse::instance().smoothingEnabled = true;
         pollInput({}); // both snapshots: nothing held
@@ -36,12 +30,15 @@ class KeyBindingsTest : public ::testing::Test {
         fake::clearCalls();
     }
 
-    // Presses and releases the keys: one frame down, one frame up.
-    void press(std::initializer_list<BYTE> keys) {
+    // Presses and releases the keys: one frame down, one frame up. Returns the
+    // requests of the frame the keys went down in.
+    static KeyRequests press(std::initializer_list<BYTE> keys) {
         pollInput(keys);
-        processKeyBindings();
+        const KeyRequests requests = processKeyBindings();
         pollInput({});
-        processKeyBindings();
+        const KeyRequests released = processKeyBindings();
+        EXPECT_FALSE(released.close || released.toggleFullScreen) << "a released key asks nothing";
+        return requests;
     }
 
     // Camera state that levelling or turning changes.
@@ -66,15 +63,13 @@ class KeyBindingsTest : public ::testing::Test {
     }
 };
 
-TEST_F(KeyBindingsTest, EscapePostsCloseToTheMainWindowAndLaterRowsStillAct) {
-    press({DIK_ESCAPE, DIK_H});
-    EXPECT_EQ(fake::callsContaining("PostMessageA"),
-              std::vector<std::string>{"PostMessageA(WM_CLOSE, 0, 0)"});
-    ASSERT_EQ(fake::windowState().queue.size(), 1u);
-    const MSG& posted = fake::windowState().queue.front();
-    EXPECT_EQ(posted.hwnd, mainWindow);
-    EXPECT_EQ(posted.message, WM_CLOSE);
-    EXPECT_TRUE(showHelp);
+TEST_F(KeyBindingsTest, EscapeAsksToCloseAndLaterRowsStillAct) {
+    const KeyRequests requests = press({DIK_ESCAPE, DIK_H});
+    EXPECT_TRUE(requests.close);
+    EXPECT_FALSE(requests.toggleFullScreen);
+    EXPECT_TRUE(sceneSettings.showHelp);
+    EXPECT_EQ(fake::callsContaining("PostMessageA"), std::vector<std::string>{})
+        << "the shell posts the close";
 }
 
 TEST_F(KeyBindingsTest, BehaviourKeysActInRowOrder) {
@@ -83,7 +78,7 @@ TEST_F(KeyBindingsTest, BehaviourKeysActInRowOrder) {
     camera.setPosition(1.0f, 2.0f, 3.0f);
     press({DIK_4, DIK_1});
     EXPECT_EQ(camera.getBehavior(), CameraBehavior::Orbit);
-    EXPECT_TRUE(nearlyEqual(modelPosition, Vector3{1.0f, 0.0f, 3.0f}, 1e-6f));
+    EXPECT_TRUE(nearlyEqual(sceneSettings.modelPosition, Vector3{1.0f, 0.0f, 3.0f}, 1e-6f));
 
     // 1 and 4 in Orbit: leave for First Person, then back into Orbit at once.
     press({DIK_1, DIK_4});
@@ -173,12 +168,12 @@ TEST_F(KeyBindingsTest, EachBehaviourKeySwitchesAndFourInOrbitDoesNothing) {
         press({c.key});
         EXPECT_EQ(camera.getBehavior(), c.expected);
     }
-    const Vector3 ship = modelPosition;
+    const Vector3 ship = sceneSettings.modelPosition;
     camera.rotate(20.0f, 0.0f, 0.0f);
     const std::vector<float> before = cameraPose();
     press({DIK_4});
     EXPECT_EQ(cameraPose(), before) << "no second Orbit set-up, no 30 degree tilt";
-    EXPECT_EQ(modelPosition, ship);
+    EXPECT_EQ(sceneSettings.modelPosition, ship);
 }
 
 TEST_F(KeyBindingsTest, BackspaceLevelsOnlyInFlightAndFreeOrbit) {
@@ -237,14 +232,14 @@ TEST_F(KeyBindingsTest, SpaceSwitchesTheOrbitStyleAndLevelsOnlyWhenTurnedOn) {
 
 TEST_F(KeyBindingsTest, DisplaySwitchesAndSmoothingToggle) {
     press({DIK_H, DIK_P, DIK_T, DIK_M});
-    EXPECT_TRUE(showHelp);
-    EXPECT_TRUE(parallaxEnabled);
-    EXPECT_FALSE(colorMapEnabled);
+    EXPECT_TRUE(sceneSettings.showHelp);
+    EXPECT_TRUE(sceneSettings.parallaxEnabled);
+    EXPECT_FALSE(sceneSettings.colorMapEnabled);
     EXPECT_FALSE(Mouse::instance().smoothingEnabled);
     press({DIK_H, DIK_P, DIK_T, DIK_M});
-    EXPECT_FALSE(showHelp);
-    EXPECT_FALSE(parallaxEnabled);
-    EXPECT_TRUE(colorMapEnabled);
+    EXPECT_FALSE(sceneSettings.showHelp);
+    EXPECT_FALSE(sceneSettings.parallaxEnabled);
+    EXPECT_TRUE(sceneSettings.colorMapEnabled);
     EXPECT_TRUE(Mouse::instance().smoothingEnabled);
 }
 
@@ -291,12 +286,11 @@ TEST_F(KeyBindingsTest, WeightModifierStepsAndLimits) {
     EXPECT_EQ(mouse.weightModifier, 1.0f) << "the eighth step is cut";
 }
 
-TEST_F(KeyBindingsTest, AltEnterTogglesFullScreenOnlyWhenEnterGoesDownUnderAlt) {
-    ASSERT_TRUE(initDirect3D());
+TEST_F(KeyBindingsTest, AltEnterAsksForFullScreenOnlyWhenEnterGoesDownUnderAlt) {
     struct Case {
         const char* name;
         std::vector<std::vector<BYTE>> frames; // keys held in each frame
-        int toggles;
+        int requests;
     };
     const Case cases[] = {
         {"left Alt, then Enter", {{DIK_LMENU}, {DIK_LMENU, DIK_RETURN}}, 1},
@@ -310,24 +304,20 @@ TEST_F(KeyBindingsTest, AltEnterTogglesFullScreenOnlyWhenEnterGoesDownUnderAlt) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool wasFullScreen = fullScreen;
-        fake::clearCalls();
+        int requests = 0;
         for (const std::vector<BYTE>& keys : c.frames) {
             scriptKeys({});
             for (BYTE key : keys) {
                 fakeInput::script().keyboard.keys[key] = 0x80;
             }
             Keyboard::instance().poll();
-            processKeyBindings();
+            const KeyRequests asked = processKeyBindings();
+            EXPECT_FALSE(asked.close);
+            requests += asked.toggleFullScreen ? 1 : 0;
         }
         pollInput({});
         pollInput({});
-        EXPECT_EQ(static_cast<int>(fake::callsContaining("SetWindowLongA(GWL_STYLE").size()),
-                  c.toggles);
-        EXPECT_EQ(fullScreen, wasFullScreen != (c.toggles % 2 == 1));
-    }
-    if (fullScreen) {
-        toggleFullScreen();
+        EXPECT_EQ(requests, c.requests);
     }
 }
 

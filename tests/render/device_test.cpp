@@ -1,25 +1,17 @@
-// The device: creation and its failures, the multisample choice, the strict
-// reset order, and the full-screen toggle with the window side.
+// The device: creation and its failures, the multisample choice and the strict
+// reset order.
 #include "render_fixture.h"
 
 namespace {
 
 using rendertest::RenderTest;
 
-// Fails unless every line occurs in the log in this order (others may lie between).
-void expectInOrder(const std::vector<std::string>& lines) {
-    int at = 0;
-    for (const std::string& line : lines) {
-        const int found = fake::findCall(line, at);
-        ASSERT_GE(found, 0) << "missing or out of order: " << line;
-        at = found + 1;
-    }
-}
+using rendertest::expectInOrder;
 
 class DeviceTest : public RenderTest {};
 
 TEST_F(DeviceTest, CreatesTheDeviceForTheWindow) {
-    ASSERT_TRUE(initDirect3D());
+    ASSERT_TRUE(initDirect3D(mainWindow));
     EXPECT_EQ(fake::calls().front(), "Direct3DCreate9(32)");
     EXPECT_EQ(fake::calls()[1], "direct3D.GetAdapterDisplayMode(0)");
     expectInOrder({"direct3D.CheckDeviceMultiSampleType(0, 1, 22, 1, 16)",
@@ -67,7 +59,7 @@ TEST_F(DeviceTest, CreationFailures) {
         if (c.script) {
             fake::scriptResult(c.script, E_FAIL, c.times);
         }
-        EXPECT_EQ(initDirect3D(), c.succeeds) << c.what;
+        EXPECT_EQ(initDirect3D(mainWindow), c.succeeds) << c.what;
         EXPECT_EQ(direct3D != nullptr, c.succeeds) << c.what;
         EXPECT_EQ(device != nullptr, c.succeeds) << c.what;
         if (c.succeeds) {
@@ -95,7 +87,7 @@ TEST_F(DeviceTest, AnisotropyFromTheCaps) {
         fake::graphicsState().caps.MaxAnisotropy = c.maxAnisotropy;
         fake::scriptResult("GetDeviceCaps", c.capsFail ? E_FAIL : S_OK);
         maxAnisotropy = 0;
-        ASSERT_TRUE(initDirect3D());
+        ASSERT_TRUE(initDirect3D(mainWindow));
         EXPECT_EQ(maxAnisotropy, c.shown);
         shutdownApplication();
     }
@@ -151,7 +143,7 @@ TEST_F(DeviceTest, MultisampleChoice) {
             fake::graphicsState()
                 .multisample[{D3DFMT_D24S8, static_cast<D3DMULTISAMPLE_TYPE>(samples)}] = answer;
         }
-        ASSERT_TRUE(initDirect3D());
+        ASSERT_TRUE(initDirect3D(mainWindow));
         EXPECT_EQ(presentParams.MultiSampleType, c.type) << c.what;
         EXPECT_EQ(presentParams.MultiSampleQuality, c.quality) << c.what;
         EXPECT_EQ(msaaSamples, c.samples) << c.what;
@@ -162,7 +154,7 @@ TEST_F(DeviceTest, MultisampleChoice) {
 
 TEST_F(DeviceTest, EveryCandidateFromSixteenDownIsAsked) {
     fake::graphicsState().multisample.clear();
-    ASSERT_TRUE(initDirect3D());
+    ASSERT_TRUE(initDirect3D(mainWindow));
     const std::vector<std::string> checks = fake::callsContaining("CheckDeviceMultiSampleType");
     ASSERT_EQ(checks.size(), 15u); // the back buffer fails each, so depth is never asked
     for (int i = 0; i < 15; ++i) {
@@ -219,70 +211,6 @@ TEST_F(ResetTest, ResetKeepsThePresentParameters) {
     EXPECT_EQ(p.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
     // Nothing is recreated: no texture, buffer or effect is made again.
     EXPECT_EQ(fake::callsContaining("Create"), std::vector<std::string>{});
-}
-
-TEST_F(ResetTest, FullScreenAndBack) {
-    const RECT windowed = fake::windowRect(mainWindow);
-    const LONG style = GetWindowLongA(mainWindow, GWL_STYLE);
-    const LONG exStyle = GetWindowLongA(mainWindow, GWL_EXSTYLE);
-    ASSERT_EQ(clientWidth, 960);
-    ASSERT_EQ(clientHeight, 540);
-    fake::clearCalls();
-
-    toggleFullScreen();
-    EXPECT_TRUE(fullScreen);
-    expectInOrder({"GetWindowLongA(GWL_EXSTYLE)", "GetWindowLongA(GWL_STYLE)", "GetWindowRect()",
-                   "SetWindowLongA(GWL_EXSTYLE, 0x0)", "SetWindowLongA(GWL_STYLE, 0x80000000)",
-                   "SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, 0x63)", "GetSystemMetrics(SM_CXSCREEN)",
-                   "GetSystemMetrics(SM_CYSCREEN)",
-                   "SetWindowPos(HWND_TOPMOST, 0, 0, 1920, 1080, 0x40)",
-                   "parallax_normal_mapping.OnLostDevice()", "device.Reset(1920x1080 ",
-                   "font.OnResetDevice()"});
-    EXPECT_GE(fake::findCall("windowed=0"), 0);
-    EXPECT_TRUE(fake::isTopmost(mainWindow));
-    EXPECT_EQ(fake::windowRect(mainWindow).right - fake::windowRect(mainWindow).left, 1920);
-    EXPECT_EQ(fake::lastPresentParameters().BackBufferWidth, 1920u);
-    EXPECT_EQ(fake::lastPresentParameters().BackBufferHeight, 1080u);
-    EXPECT_EQ(fake::lastPresentParameters().Windowed, FALSE);
-    EXPECT_EQ(fake::lastPresentParameters().PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
-    EXPECT_FLOAT_EQ(camera.getAspectRatio(), 1920.0f / 1080.0f);
-    EXPECT_FLOAT_EQ(camera.getFarDistance(), 100.0f);
-    fake::clearCalls();
-
-    toggleFullScreen();
-    EXPECT_FALSE(fullScreen);
-    const int outerWidth = windowed.right - windowed.left,
-              outerHeight = windowed.bottom - windowed.top;
-    expectInOrder({"SetWindowLongA(GWL_EXSTYLE, ", "SetWindowLongA(GWL_STYLE, ",
-                   "SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, 0x63)",
-                   "SetWindowPos(HWND_NOTOPMOST, " + std::to_string(windowed.left) + ", " +
-                       std::to_string(windowed.top) + ", " + std::to_string(outerWidth) + ", " +
-                       std::to_string(outerHeight) + ", 0x40)",
-                   "device.Reset(960x540 "});
-    EXPECT_EQ(GetWindowLongA(mainWindow, GWL_STYLE), style);
-    EXPECT_EQ(GetWindowLongA(mainWindow, GWL_EXSTYLE), exStyle);
-    const RECT back = fake::windowRect(mainWindow);
-    EXPECT_EQ(back.left, windowed.left);
-    EXPECT_EQ(back.top, windowed.top);
-    EXPECT_EQ(back.right, windowed.right);
-    EXPECT_EQ(back.bottom, windowed.bottom);
-    EXPECT_FALSE(fake::isTopmost(mainWindow));
-    EXPECT_EQ(clientWidth, 960); // the WM_SIZE of the resize replaced the outer size
-    EXPECT_EQ(clientHeight, 540);
-    EXPECT_EQ(fake::lastPresentParameters().BackBufferWidth, 960u);
-    EXPECT_EQ(fake::lastPresentParameters().BackBufferHeight, 540u);
-    EXPECT_EQ(fake::lastPresentParameters().Windowed, TRUE);
-    EXPECT_FLOAT_EQ(camera.getAspectRatio(), 960.0f / 540.0f);
-}
-
-TEST_F(ResetTest, AFailedResetDuringTheToggleIsLeftToTheMainLoop) {
-    fake::scriptResult("device.Reset", D3DERR_DEVICELOST, 1);
-    toggleFullScreen();
-    EXPECT_TRUE(fullScreen);
-    EXPECT_FLOAT_EQ(camera.getAspectRatio(), 1920.0f / 1080.0f);
-    EXPECT_TRUE(resetDevice()); // the retry succeeds
-    EXPECT_EQ(fake::lastPresentParameters().BackBufferWidth, 1920u);
-    toggleFullScreen();
 }
 
 } // namespace

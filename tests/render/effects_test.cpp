@@ -28,7 +28,7 @@ class EffectsTest : public RenderTest {
   protected:
     void SetUp() override {
         RenderTest::SetUp();
-        ASSERT_TRUE(initDirect3D());
+        ASSERT_TRUE(initDirect3D(mainWindow));
         fake::clearCalls();
     }
 };
@@ -87,7 +87,7 @@ TEST_F(EffectsTest, LoadEffectsMessages) {
         EXPECT_EQ(fake::liveObjects().size(), 2u + c.floorLoaded + c.modelLoaded)
             << c.what << ": the errors buffer must be released";
         shutdownApplication();
-        ASSERT_TRUE(initDirect3D());
+        ASSERT_TRUE(initDirect3D(mainWindow));
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F(EffectsTest, LoadTexturesMessagesInLoadOrder) {
         EXPECT_EQ(failureOf(loadTextures), c.message);
         fake::clearScripts();
         shutdownApplication();
-        ASSERT_TRUE(initDirect3D());
+        ASSERT_TRUE(initDirect3D(mainWindow));
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(EffectsTest, TheWhiteTextureFailuresClearTheirHandle) {
     for (const Case& c : cases) {
         shutdownApplication();
         fake::resetGraphics();
-        ASSERT_TRUE(initDirect3D());
+        ASSERT_TRUE(initDirect3D(mainWindow));
         fake::scriptResult(c.script, E_FAIL);
         EXPECT_FALSE(createNullTexture()) << c.script;
         EXPECT_EQ(nullTexture, nullptr) << c.script;
@@ -276,7 +276,7 @@ TEST_F(ParameterTest, FloorParametersWithoutParallax) {
 }
 
 TEST_F(ParameterTest, ParallaxAddsScaleBiasAndHeightMap) {
-    parallaxEnabled = true;
+    sceneSettings.parallaxEnabled = true;
     updateFloorEffectParameters();
     const std::vector<fake::EffectParameterCall> calls = callsOn("parallax_normal_mapping");
     std::vector<std::string> expected = floorNames;
@@ -289,12 +289,12 @@ TEST_F(ParameterTest, ParallaxAddsScaleBiasAndHeightMap) {
 }
 
 TEST_F(ParameterTest, TheColourMapSwitchesToTheWhiteTexture) {
-    colorMapEnabled = false;
+    sceneSettings.colorMapEnabled = false;
     updateFloorEffectParameters();
     updateModelEffectParameters();
     EXPECT_EQ(callsOn("parallax_normal_mapping")[18].texture, fake::nameOf(nullTexture));
     EXPECT_EQ(callsOn("blinn_phong")[9].texture, fake::nameOf(nullTexture));
-    colorMapEnabled = true;
+    sceneSettings.colorMapEnabled = true;
     fake::clearEffectParameterCalls();
     updateFloorEffectParameters();
     updateModelEffectParameters();
@@ -303,8 +303,8 @@ TEST_F(ParameterTest, TheColourMapSwitchesToTheWhiteTexture) {
 }
 
 TEST_F(ParameterTest, ModelParametersPlaceTheShipAndLightItFromTheView) {
-    modelPosition = {1.5f, -2.0f, 3.25f};
-    D3DXQuaternionRotationYawPitchRoll(&modelOrientation, 0.4f, -0.3f, 0.2f);
+    sceneSettings.modelPosition = {1.5f, -2.0f, 3.25f};
+    D3DXQuaternionRotationYawPitchRoll(&sceneSettings.modelOrientation, 0.4f, -0.3f, 0.2f);
     updateModelEffectParameters();
     const std::vector<fake::EffectParameterCall> calls = callsOn("blinn_phong");
     ASSERT_EQ(namesOf(calls), (std::vector<std::string>{
@@ -314,7 +314,7 @@ TEST_F(ParameterTest, ModelParametersPlaceTheShipAndLightItFromTheView) {
                                   "SetValue light.ambient", "SetValue light.diffuse",
                                   "SetValue light.specular", "SetTexture colorMapTexture"}));
     Matrix4 world;
-    D3DXMatrixRotationQuaternion(&world, &modelOrientation);
+    D3DXMatrixRotationQuaternion(&world, &sceneSettings.modelOrientation);
     world.m41 = 1.5f;
     world.m42 = -2.0f;
     world.m43 = 3.25f;

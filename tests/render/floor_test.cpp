@@ -201,7 +201,7 @@ TEST(FloorGeometryTest, TangentCases) {
 class FloorTest : public RenderTest {};
 
 TEST_F(FloorTest, CreateFloorFillsTheManagedBuffer) {
-    ASSERT_TRUE(initDirect3D());
+    ASSERT_TRUE(initDirect3D(mainWindow));
     fake::clearCalls();
     createFloor();
     ASSERT_NE(floorVertexDeclaration, nullptr);
@@ -233,7 +233,7 @@ TEST_F(FloorTest, CreateFloorFailures) {
         {"Lock", "Failed to lock floor vertex buffer.", true, true},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(initDirect3D());
+        ASSERT_TRUE(initDirect3D(mainWindow));
         fake::scriptResult(c.script, E_FAIL);
         try {
             createFloor();
@@ -286,13 +286,13 @@ TEST_F(FloorDrawTest, NormalMapping) {
 }
 
 TEST_F(FloorDrawTest, ParallaxBindsTheHeightMapAndSwitchesOnTheNextFrame) {
-    parallaxEnabled = true;
+    sceneSettings.parallaxEnabled = true;
     const std::vector<std::string> calls = drawCalls();
     EXPECT_EQ(calls[0],
               "parallax_normal_mapping.GetTechniqueByName(ParallaxNormalMappingSpotLighting)");
     EXPECT_EQ(calls[1], "parallax_normal_mapping.SetTechnique(ParallaxNormalMappingSpotLighting)");
     EXPECT_EQ(calls[6], "device.SetTexture(2, floor_height_map)");
-    parallaxEnabled = false;
+    sceneSettings.parallaxEnabled = false;
     EXPECT_EQ(fake::callsContaining("SetTexture(2,").size(), 1u);
     const std::vector<std::string> next = drawCalls();
     EXPECT_EQ(next[0], "parallax_normal_mapping.GetTechniqueByName(NormalMappingSpotLighting)");
@@ -300,7 +300,7 @@ TEST_F(FloorDrawTest, ParallaxBindsTheHeightMapAndSwitchesOnTheNextFrame) {
 }
 
 TEST_F(FloorDrawTest, StageZeroKeepsTheColourMapWhileItIsSwitchedOff) {
-    colorMapEnabled = false;
+    sceneSettings.colorMapEnabled = false;
     drawCalls();
     EXPECT_GE(fake::findCall("device.SetTexture(0, floor_color_map)"), 0);
 }

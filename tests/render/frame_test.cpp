@@ -20,7 +20,7 @@ class FrameTest : public RenderTest {
         s.framesPerSecond = framesPerSecond;
         s.msaaSamples = msaaSamples;
         s.maxAnisotropy = maxAnisotropy;
-        s.parallaxEnabled = parallaxEnabled;
+        s.parallaxEnabled = sceneSettings.parallaxEnabled;
         s.eye = camera.getPosition();
         s.velocity = camera.getCurrentVelocity();
         s.behavior = camera.getBehavior();
@@ -32,11 +32,14 @@ class FrameTest : public RenderTest {
         writeStatusPage(text, s);
         return text.c_str();
     }
+
+    // A frame as the main loop draws it.
+    static void drawFrame() { renderFrame(mainWindow, gatherHudStatus()); }
 };
 
 TEST_F(FrameTest, AnOrbitFrameDrawsFloorShipAndText) {
     ASSERT_EQ(camera.getBehavior(), CameraBehavior::Orbit);
-    renderFrame();
+    drawFrame();
     const std::vector<std::string>& calls = fake::calls();
     EXPECT_EQ(calls.front(), "device.Clear(0, null, 0x3, 0x0, 1, 0)");
     EXPECT_EQ(calls[1], "device.BeginScene()");
@@ -55,7 +58,7 @@ TEST_F(FrameTest, TheShipIsDrawnOnlyInOrbit) {
                                     CameraBehavior::Flight, CameraBehavior::Orbit}) {
         camera.setBehavior(behavior);
         fake::clearCalls();
-        renderFrame();
+        drawFrame();
         const bool orbit = behavior == CameraBehavior::Orbit;
         EXPECT_EQ(fake::callsContaining("blinn_phong.").empty(), !orbit)
             << static_cast<int>(behavior);
@@ -67,32 +70,32 @@ TEST_F(FrameTest, TheShipIsDrawnOnlyInOrbit) {
 
 TEST_F(FrameTest, AFailedBeginSceneSkipsTheWholeFrame) {
     fake::scriptResult("BeginScene", D3DERR_DEVICELOST, 1);
-    renderFrame();
+    drawFrame();
     EXPECT_EQ(fake::calls(), (std::vector<std::string>{"device.Clear(0, null, 0x3, 0x0, 1, 0)",
                                                        "device.BeginScene()"}));
     EXPECT_FALSE(fake::lastDrawnText().drawn);
     fake::clearCalls();
-    renderFrame(); // the next pass draws again
+    drawFrame(); // the next pass draws again
     EXPECT_EQ(fake::calls().back(), "device.Present(null, null, null, null)");
 }
 
 TEST_F(FrameTest, TheStatusPageFirstThenHelpThenStatusAgain) {
-    renderFrame();
+    drawFrame();
     const fake::DrawnText& drawn = fake::lastDrawnText();
     EXPECT_EQ(drawn.text, statusPageNow());
     EXPECT_EQ(drawn.text.rfind("FPS: 0\n", 0), 0u);
     EXPECT_NE(drawn.text.find("  Behavior: Orbit\n"), std::string::npos);
-    showHelp = true;
-    renderFrame();
+    sceneSettings.showHelp = true;
+    drawFrame();
     EXPECT_EQ(fake::lastDrawnText().text.rfind("Press 1 to switch to first person behavior\n", 0),
               0u);
-    showHelp = false;
-    renderFrame();
+    sceneSettings.showHelp = false;
+    drawFrame();
     EXPECT_EQ(fake::lastDrawnText().text, statusPageNow());
 }
 
 TEST_F(FrameTest, TextSitsAt4And2InTheWindowAndInFullScreen) {
-    renderFrame();
+    drawFrame();
     const fake::DrawnText& drawn = fake::lastDrawnText();
     EXPECT_EQ(drawn.count, -1);
     EXPECT_EQ(drawn.format, DT_EXPANDTABS);
@@ -103,7 +106,7 @@ TEST_F(FrameTest, TextSitsAt4And2InTheWindowAndInFullScreen) {
     EXPECT_EQ(drawn.rect.bottom, 540);
     EXPECT_GE(fake::findCall("font.DrawTextA(null, "), 0);
     toggleFullScreen();
-    renderFrame();
+    drawFrame();
     EXPECT_EQ(fake::lastDrawnText().rect.left, 4);
     EXPECT_EQ(fake::lastDrawnText().rect.top, 2);
     EXPECT_EQ(fake::lastDrawnText().rect.right, 1920);
@@ -112,10 +115,10 @@ TEST_F(FrameTest, TextSitsAt4And2InTheWindowAndInFullScreen) {
 }
 
 TEST_F(FrameTest, StatusShowsTheDeviceSettingsAndToggles) {
-    parallaxEnabled = true;
+    sceneSettings.parallaxEnabled = true;
     Mouse::instance().smoothingEnabled = false;
     camera.setCurrentVelocity(-0.001f, 0.5f, 0.0f);
-    renderFrame();
+    drawFrame();
     const std::string& text = fake::lastDrawnText().text;
     EXPECT_NE(text.find("Multisample anti-aliasing: 4x\nAnisotropic filtering: 16x\n"),
               std::string::npos);
@@ -150,7 +153,7 @@ class CreateFontTest : public RenderTest {
   protected:
     void SetUp() override {
         RenderTest::SetUp();
-        ASSERT_TRUE(initDirect3D());
+        ASSERT_TRUE(initDirect3D(mainWindow));
         fake::clearCalls();
     }
 };

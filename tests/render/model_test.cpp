@@ -21,7 +21,7 @@ class ModelTest : public RenderTest {
   protected:
     void SetUp() override {
         RenderTest::SetUp();
-        ASSERT_TRUE(initDirect3D());
+        ASSERT_TRUE(initDirect3D(mainWindow));
         fake::clearCalls();
     }
 

@@ -6,9 +6,10 @@
 // Begin and End, unbalanced locks, a Reset before the effects were told).
 #include "app/application.h"
 #include "app/frame_timer.h"
+#include "app/full_screen.h"
+#include "app/hud_status.h"
 #include "app/main_window.h"
 #include "camera/camera.h"
-#include "input/controller.h"
 #include "input/mouse.h"
 #include "platform/fake/call_log.h"
 #include "platform/fake/fake_graphics.h"
@@ -19,6 +20,7 @@
 #include "render/floor.h"
 #include "render/frame.h"
 #include "render/model.h"
+#include "render/scene_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -81,17 +83,23 @@ inline void resetProgramState() {
     floorVertexBuffer = nullptr;
     font = nullptr;
     model.declarationElements.clear();
-    showHelp = false;
-    parallaxEnabled = false;
-    colorMapEnabled = true;
-    modelPosition = Vector3{};
-    modelOrientation = Quaternion{};
+    sceneSettings = SceneSettings{};
     camera = Camera{};
     mainWindow = nullptr;
     windowActive = false;
     clientWidth = clientHeight = 0;
     Mouse::instance().smoothingEnabled = true;
     Mouse::instance().weightModifier = 0.2f;
+}
+
+// Fails unless every line occurs in the log in this order (others may lie between).
+inline void expectInOrder(const std::vector<std::string>& lines) {
+    int at = 0;
+    for (const std::string& line : lines) {
+        const int found = fake::findCall(line, at);
+        ASSERT_GE(found, 0) << "missing or out of order: " << line;
+        at = found + 1;
+    }
 }
 
 class RenderTest : public ::testing::Test {

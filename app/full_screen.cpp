@@ -1,9 +1,13 @@
 // Alt+Enter: the window becomes a borderless topmost popup at the screen's
 // size with an exclusive full-screen device, and back to exactly the saved
 // styles, position and size.
+#include "app/full_screen.h"
+
 #include "app/main_window.h"
 #include "camera/camera.h"
 #include "render/device.h"
+
+bool fullScreen = false;
 
 namespace {
 
@@ -57,8 +61,6 @@ void toggleFullScreen() {
     }
     resetDevice(); // a failure is retried by the main loop
     if (clientWidth > 0 && clientHeight > 0) {
-        camera.setPerspective(90.0f,
-                              static_cast<float>(clientWidth) / static_cast<float>(clientHeight),
-                              0.1f, 100.0f);
+        camera.setPerspective(90.0f, clientAspectRatio(), 0.1f, 100.0f);
     }
 }

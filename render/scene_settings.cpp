@@ -1,0 +1,3 @@
+#include "render/scene_settings.h"
+
+SceneSettings sceneSettings;
