@@ -104,6 +104,8 @@ class SdlInputDevice final : public IDirectInputDevice8A {
         lost_ = false;
         pendingX_ = pendingY_ = 0;
         pendingWheel_ = 0.0f;
+        std::memset(pressedKeys_, 0, sizeof pressedKeys_);
+        pressedButtons_ = 0;
         if (holdsMouseExclusively()) {
             SDL_SetRelativeMouseMode(SDL_TRUE);
         }
@@ -149,6 +151,21 @@ class SdlInputDevice final : public IDirectInputDevice8A {
         if (acquired_ && kind_ == InputDeviceKind::Mouse) {
             pendingX_ += dx;
             pendingY_ += dy;
+        }
+    }
+
+    // A press is kept until the next read, so that a key or button released
+    // again before that read still shows as down in it, once.
+    void keyPressed(SDL_Scancode code) {
+        if (acquired_ && kind_ == InputDeviceKind::Keyboard && code >= 0 &&
+            code < SDL_NUM_SCANCODES) {
+            pressedKeys_[code] = 1;
+        }
+    }
+
+    void buttonPressed(Uint8 button) {
+        if (acquired_ && kind_ == InputDeviceKind::Mouse && button >= 1 && button <= 32) {
+            pressedButtons_ |= SDL_BUTTON(button);
         }
     }
 
@@ -204,14 +221,21 @@ class SdlInputDevice final : public IDirectInputDevice8A {
         }
     }
 
-    void readKeyboard(BYTE* keys) const {
+    // SDL's key state now, with every key pressed since the last read.
+    void readKeyboard(BYTE* keys) {
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
-        fillKeyboardSnapshot(state, count, keys);
+        const int known = std::min(count, static_cast<int>(SDL_NUM_SCANCODES));
+        for (int code = 0; code < known; ++code) {
+            pressedKeys_[code] |= state[code];
+        }
+        fillKeyboardSnapshot(pressedKeys_, known, keys);
+        std::memset(pressedKeys_, 0, sizeof pressedKeys_);
     }
 
     void readMouse(DIMOUSESTATE* out) {
-        const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+        const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr) | pressedButtons_;
+        pressedButtons_ = 0;
         out->lX = clampToLong(pendingX_);
         out->lY = clampToLong(pendingY_);
         const float wholeCounts =
@@ -245,6 +269,8 @@ class SdlInputDevice final : public IDirectInputDevice8A {
     long long pendingX_ = 0;
     long long pendingY_ = 0;
     float pendingWheel_ = 0.0f;
+    Uint8 pressedKeys_[SDL_NUM_SCANCODES] = {}; // keyboard: pressed since the last read
+    Uint32 pressedButtons_ = 0;                 // mouse: SDL button masks pressed since then
 };
 
 template <typename Action> void forEachDevice(Action action) {
@@ -272,6 +298,14 @@ void dinputObserveFocusLost(Uint32 windowId) {
 
 void dinputObserveMotion(Sint32 dx, Sint32 dy) {
     forEachDevice([dx, dy](SdlInputDevice& d) { d.motion(dx, dy); });
+}
+
+void dinputObserveKeyDown(SDL_Scancode code) {
+    forEachDevice([code](SdlInputDevice& d) { d.keyPressed(code); });
+}
+
+void dinputObserveButtonDown(Uint8 button) {
+    forEachDevice([button](SdlInputDevice& d) { d.buttonPressed(button); });
 }
 
 void dinputObserveWheel(float notches) {

@@ -1,6 +1,7 @@
 // Hands the events the window layer takes from SDL's queue to the input devices:
 // focus loss takes foreground devices away, motion and wheel are summed until
-// the mouse is next read.
+// the mouse is next read, and key and button presses are kept for the next
+// read, so that a quick tap between two reads is still seen.
 #include "platform/sdl/input_events.h"
 
 #include "platform/sdl/dinput_device.h"
@@ -30,6 +31,14 @@ void inputObserveEvent(const SDL_Event& event) {
         break;
     case SDL_MOUSEMOTION:
         dinputObserveMotion(event.motion.xrel, event.motion.yrel);
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.repeat == 0) {
+            dinputObserveKeyDown(event.key.keysym.scancode);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        dinputObserveButtonDown(event.button.button);
         break;
     case SDL_MOUSEWHEEL:
         dinputObserveWheel(wheelNotches(event.wheel));

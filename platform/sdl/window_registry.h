@@ -24,6 +24,10 @@ namespace sdl_window {
 // Initialises SDL's video subsystem once (the layer keeps one reference until
 // process exit). False when there is no usable display.
 bool acquireVideo();
+// Starts SDL's video subsystem on a driver that shows windows (offscreen and
+// dummy only when SDL_VIDEODRIVER names them). When none starts it writes one
+// line on standard error, "No display found: " and SDL's reasons, and fails.
+bool startVideo();
 
 const WindowClassEntry* findClass(std::string_view name);
 // Adds a class; its atom, or 0 when the name is taken.

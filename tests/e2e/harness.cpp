@@ -34,7 +34,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// The current environment with DISPLAY replaced and the extra entries added.
+// The current environment with DISPLAY replaced (left out when empty) and the
+// extra entries added.
 std::vector<std::string> environmentWith(const std::string& display,
                                          const std::vector<std::string>& extra) {
     std::vector<std::string> entries;
@@ -43,7 +44,9 @@ std::vector<std::string> environmentWith(const std::string& display,
             entries.emplace_back(*e);
         }
     }
-    entries.push_back("DISPLAY=" + display);
+    if (!display.empty()) {
+        entries.push_back("DISPLAY=" + display);
+    }
     entries.insert(entries.end(), extra.begin(), extra.end());
     return entries;
 }
@@ -208,7 +211,11 @@ bool VirtualScreen::startWindowManager() {
 
 Program::Program(const VirtualScreen& screen, const std::vector<std::string>& environment,
                  const std::string& workingDirectory)
-    : display_(screen.display()), session_(std::make_unique<XSession>(screen.display())) {
+    : Program(screen.display(), environment, workingDirectory) {}
+
+Program::Program(const std::string& display, const std::vector<std::string>& environment,
+                 const std::string& workingDirectory)
+    : display_(display), session_(std::make_unique<XSession>(display)) {
     char pattern[] = "/tmp/vantorel-e2e-XXXXXX";
     const int logFd = mkstemp(pattern);
     logPath_ = pattern;
@@ -235,7 +242,7 @@ bool Program::running() {
 
 unsigned long Program::waitForWindow(double seconds) {
     const auto deadline = deadlineAfter(seconds);
-    while (Clock::now() < deadline && running()) {
+    while (Clock::now() < deadline && running() && session_->ok()) {
         window_ = session_->findViewableWindow("Vantorel");
         if (window_ != 0) {
             return window_;

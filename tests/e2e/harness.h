@@ -58,6 +58,10 @@ class Program {
     // environment entries, in the repository root unless told otherwise.
     explicit Program(const VirtualScreen& screen, const std::vector<std::string>& environment = {},
                      const std::string& workingDirectory = repositoryRoot());
+    // The same on a display named ":N"; an empty name starts it with neither
+    // DISPLAY nor WAYLAND_DISPLAY set (the window and input calls then fail).
+    Program(const std::string& display, const std::vector<std::string>& environment,
+            const std::string& workingDirectory = repositoryRoot());
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -75,10 +79,11 @@ class Program {
     bool key(const std::string& keys);     // "Escape", "alt+Return", "w"
     bool keyDown(const std::string& keys); // held until keyUp
     bool keyUp(const std::string& keys);
-    // Holds the keys down long enough for the program's once-per-frame poll to
-    // see them (a plain key() tap can fall between two polls), then lets go.
-    // Every program binds its main thread to the lowest processor, so programs
-    // of tests run in parallel share one processor and frames can be slow.
+    // Holds the keys down for a while, as a person does, then lets go. (A
+    // key() tap reaches the program too: a press between two polls shows in
+    // the next one.) Every program binds its main thread to the lowest
+    // processor, so programs of tests run in parallel share one processor and
+    // frames can be slow.
     bool press(const std::string& keys, double holdSeconds = 1.0);
     bool moveMouseBy(int dx, int dy);
     bool click(int button); // 1 left, 2 middle, 3 right

@@ -75,4 +75,32 @@ TEST_F(ProgramWindow, EscapeEndsItWithExitCodeZero) {
     EXPECT_EQ(exitCode, 0) << program->output();
 }
 
+TEST(ProgramStartup, WithoutADisplayItSaysSoAndEndsAtOnce) {
+    // No X server and no Wayland compositor to talk to; SDL's offscreen and
+    // dummy drivers would take over if the program let them.
+    const std::string noRuntime = "XDG_RUNTIME_DIR=/nonexistent-vantorel-runtime";
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+        const char* cause; // what the line says after "No display found: "
+    };
+    const Case cases[] = {
+        {"DISPLAY and WAYLAND_DISPLAY unset", {noRuntime}, ""},
+        {"Wayland asked for", {noRuntime, "SDL_VIDEODRIVER=wayland"}, "SDL_VIDEODRIVER=wayland: "},
+        {"X11 asked for", {noRuntime, "SDL_VIDEODRIVER=x11"}, "SDL_VIDEODRIVER=x11: "},
+    };
+    for (const Case& c : cases) {
+        e2e::Program program(std::string(), c.environment);
+        EXPECT_EQ(program.waitForExit(5.0), 0) << c.what << ":\n" << program.output();
+        const std::string output = program.output();
+        const std::string line = std::string("No display found: ") + c.cause;
+        const std::size_t at = output.find(line);
+        EXPECT_NE(at, std::string::npos) << c.what << ":\n" << output;
+        EXPECT_EQ(output.find("No display found", at + 1), std::string::npos)
+            << c.what << ": one line:\n"
+            << output;
+        EXPECT_GT(output.find('\n', at), at + line.size()) << "SDL's reason follows";
+    }
+}
+
 } // namespace

@@ -56,7 +56,8 @@ int ignoreErrors(Display*, XErrorEvent*) {
 
 XSession::XSession(const std::string& display) {
     XSetErrorHandler(ignoreErrors);
-    display_ = XOpenDisplay(display.c_str());
+    // An empty name would mean the test's own DISPLAY: no connection then.
+    display_ = display.empty() ? nullptr : XOpenDisplay(display.c_str());
 }
 
 XSession::~XSession() {

@@ -37,6 +37,24 @@ template <typename Done> bool pumpUntil(Done done) {
     return false;
 }
 
+// Pumps until an event of this type has been handed over; false after about
+// five seconds without one.
+bool pumpUntilEvent(Uint32 type) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        SDL_Event event;
+        bool seen = false;
+        while (SDL_PollEvent(&event)) {
+            inputObserveEvent(event);
+            seen = seen || event.type == type;
+        }
+        if (seen) {
+            return true;
+        }
+        SDL_Delay(10);
+    }
+    return false;
+}
+
 void xdotool(const std::string& arguments) {
     const std::string command = "xdotool " + arguments;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -211,6 +229,48 @@ TEST_F(SdlDirectInputTest, KeyboardBytesFollowRealKeyPresses) {
     EXPECT_TRUE(pumpUntil([&] { return keyByte(DIK_ESCAPE) == 0x80; }));
     xdotool("keyup Escape");
     EXPECT_TRUE(pumpUntil([&] { return keyByte(DIK_ESCAPE) == 0x00; }));
+}
+
+TEST_F(SdlDirectInputTest, APressReleasedBeforeTheReadIsDownInThatReadOnce) {
+    makeKeyboard();
+    makeMouse();
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    pumpEvents();
+    DIMOUSESTATE buttons{};
+    ASSERT_EQ(mouse->GetDeviceState(sizeof buttons, &buttons), DI_OK);
+    ASSERT_EQ(keyByte(DIK_H), 0x00);
+
+    struct Tap {
+        const char* command;
+        Uint32 release;
+    };
+    for (const Tap tap : {Tap{"key h", SDL_KEYUP}, Tap{"click 2", SDL_MOUSEBUTTONUP}}) {
+        xdotool(tap.command); // down and up with nothing in between
+        ASSERT_TRUE(pumpUntilEvent(tap.release)) << tap.command << ": both events arrived";
+    }
+    EXPECT_EQ(keyByte(DIK_H), 0x80) << "the tap shows in the first read after it";
+    EXPECT_EQ(keyByte(DIK_H), 0x00) << "and only in that one";
+    ASSERT_EQ(mouse->GetDeviceState(sizeof buttons, &buttons), DI_OK);
+    EXPECT_EQ(buttons.rgbButtons[2], 0x80);
+    ASSERT_EQ(mouse->GetDeviceState(sizeof buttons, &buttons), DI_OK);
+    EXPECT_EQ(buttons.rgbButtons[2], 0x00);
+
+    // A held key reads down on every read, and up once it is let go.
+    xdotool("keydown h");
+    ASSERT_TRUE(pumpUntilEvent(SDL_KEYDOWN));
+    EXPECT_EQ(keyByte(DIK_H), 0x80);
+    EXPECT_EQ(keyByte(DIK_H), 0x80);
+    xdotool("keyup h");
+    ASSERT_TRUE(pumpUntilEvent(SDL_KEYUP));
+    EXPECT_EQ(keyByte(DIK_H), 0x00);
+
+    // A tap while the device is not acquired is not kept for later.
+    ASSERT_EQ(keyboard->Unacquire(), DI_OK);
+    xdotool("key h");
+    ASSERT_TRUE(pumpUntilEvent(SDL_KEYUP));
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    EXPECT_EQ(keyByte(DIK_H), 0x00);
 }
 
 TEST_F(SdlDirectInputTest, MouseReportsRelativeMotionWheelAndButtons) {
