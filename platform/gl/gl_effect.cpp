@@ -6,10 +6,13 @@
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/content_files.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -432,6 +435,25 @@ bool readText(const char* path, std::string* text) {
     return !file.bad();
 }
 
+// Passes that share a stage function fail on it alike; each line is kept once,
+// in the order it first came.
+std::string withoutRepeatedLines(const std::string& text) {
+    std::string kept;
+    std::vector<std::string_view> seen;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + start, end - start);
+        if (std::find(seen.begin(), seen.end(), line) == seen.end()) {
+            seen.push_back(line);
+            kept.append(line);
+        }
+        start = end;
+    }
+    return kept;
+}
+
 void giveErrors(const std::string& text, ID3DXBuffer** errors) {
     if (errors != nullptr)
         *errors = createDataBuffer(text.c_str(), text.size() + 1);
@@ -466,7 +488,7 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* path, co
     std::string buildErrors;
     if (!result->build(&buildErrors)) {
         result->Release();
-        giveErrors(buildErrors, errors);
+        giveErrors(withoutRepeatedLines(buildErrors), errors);
         return E_FAIL;
     }
     *effect = result;

@@ -165,9 +165,13 @@ TEST_F(StartupErrorsTest, AShaderErrorDeeperInTheFileIsReportedAtItsLine) {
     const Outcome outcome = runFrom(screen, content);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_NE(outcome.output.find(failed + file + "("), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find(file + "(" + std::to_string(line) + ")"), std::string::npos)
-        << "line " << line << "\n"
-        << outcome.output;
+    const std::string where = file + "(" + std::to_string(line) + ")";
+    const std::size_t first = outcome.output.find(where);
+    EXPECT_NE(first, std::string::npos) << "line " << line << "\n" << outcome.output;
+    // Both floor techniques use the broken function; the box names it once.
+    const std::string firstLine =
+        outcome.output.substr(first, outcome.output.find('\n', first) + 1 - first);
+    EXPECT_EQ(outcome.output.find(firstLine, first + 1), std::string::npos) << outcome.output;
 }
 
 } // namespace

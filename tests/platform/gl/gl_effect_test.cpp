@@ -3,6 +3,9 @@
 // loss, and the loader's error text.
 #include "gl_test_support.h"
 
+#include <set>
+#include <sstream>
+
 namespace {
 
 const char* const kLightEffect = R"(struct Light {
@@ -224,6 +227,13 @@ TEST_F(GlDeviceTest, ReportsCompileAndParseErrorsAsPathLineMessage) {
         const std::string prefix = path + "(" + std::to_string(c.line) + "): ";
         EXPECT_EQ(text.rfind(prefix, 0), 0u) << c.name << ": " << text;
         EXPECT_NE(text.find(c.message), std::string::npos) << c.name << ": " << text;
+        // Three passes share the broken function; its lines are given once.
+        std::istringstream lines(text);
+        std::set<std::string> distinct;
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+            distinct.insert(line);
+        EXPECT_EQ(static_cast<int>(distinct.size()), count) << c.name << ": " << text;
     }
     // A missing file gives no text, so the caller reports it in its own words.
     ID3DXEffect* effect = nullptr;
