@@ -1,5 +1,5 @@
 // The frame timer: the time since the previous call, filtered for plausibility
-// and averaged over the last 50 accepted frames; and the frame-rate counter.
+// and averaged over the last 50 accepted frames.
 #include "app/frame_timer.h"
 
 #include "platform/system.h"
@@ -7,10 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-
-float fpsAccumulatedSeconds = 0.0f;
-int fpsFrameCount = 0;
-int framesPerSecond = 0;
 
 namespace {
 
@@ -108,16 +104,4 @@ float FrameTimer::elapsedSeconds() {
 void FrameTimer::useCounterSource(const CounterSource* source) {
     counterSource = source;
     timer = TimerState{};
-}
-
-void countFrame(float elapsedSeconds) {
-    fpsAccumulatedSeconds += elapsedSeconds;
-    if (fpsAccumulatedSeconds > 1.0f) {
-        // The frame that crosses the second is counted in neither period.
-        framesPerSecond = fpsFrameCount;
-        fpsAccumulatedSeconds = 0.0f;
-        fpsFrameCount = 0;
-    } else {
-        ++fpsFrameCount;
-    }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The averaged frame time and the frame-rate counter shown on the status page.
+// The averaged frame time.
 
 // The counter source; tests replace it with a scripted one.
 struct CounterSource {
@@ -13,10 +13,3 @@ struct FrameTimer {
     // Replaces the performance counter (nullptr restores it) and forgets all state.
     static void useCounterSource(const CounterSource* source);
 };
-
-extern float fpsAccumulatedSeconds; // averaged frame times since the last update
-extern int fpsFrameCount;           // frames counted since the last update
-extern int framesPerSecond;         // shown after "FPS: "
-
-// Step of the frame update: counts one frame of the given averaged length.
-void countFrame(float elapsedSeconds);

@@ -1,14 +1,15 @@
 // One frame's update: input, key bindings and what they ask of the window,
 // frame-rate count, camera, effect parameters.
-#include "app/application.h"
-#include "app/frame_timer.h"
+#include "app/frame_update.h"
+
+#include "app/frame_rate.h"
 #include "app/full_screen.h"
 #include "app/main_window.h"
 #include "input/controller.h"
 #include "input/key_bindings.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "render/effects.h"
+#include "render/effect_parameters.h"
 
 namespace {
 

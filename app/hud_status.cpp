@@ -1,6 +1,6 @@
 #include "app/hud_status.h"
 
-#include "app/frame_timer.h"
+#include "app/frame_rate.h"
 #include "camera/camera.h"
 #include "input/mouse.h"
 #include "render/device.h"

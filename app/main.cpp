@@ -1,6 +1,6 @@
 // The process entry: the command line is handed on as one string, which the
 // program ignores.
-#include "app/application.h"
+#include "app/win_main.h"
 #include "platform/system.h"
 
 #include <string>

@@ -1,8 +1,6 @@
 // The one window: its values and its placement, half the screen each way, centred.
 #include "app/main_window.h"
 
-#include "app/application.h"
-
 HWND mainWindow = nullptr;
 bool windowActive = false;
 int clientWidth = 0;

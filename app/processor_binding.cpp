@@ -1,5 +1,6 @@
 // Binds the main thread to the lowest-numbered processor the process may use.
-#include "app/application.h"
+#include "app/processor_binding.h"
+
 #include "platform/system.h"
 
 void bindToFirstProcessor() {

@@ -1,11 +1,13 @@
 // The shut-down order: the model first, then every other device object that is
 // held, the device and the Direct3D object last.
-#include "app/application.h"
+#include "app/shutdown.h"
+
 #include "render/device.h"
 #include "render/effects.h"
 #include "render/floor.h"
-#include "render/frame.h"
+#include "render/font.h"
 #include "render/model.h"
+#include "render/textures.h"
 
 namespace {
 

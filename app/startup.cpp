@@ -1,14 +1,16 @@
 // The start-up sequence: the device first, then every resource inside one
 // handler for the standard exception type.
-#include "app/application.h"
+#include "app/startup.h"
+
 #include "app/main_window.h"
 #include "app/startup_messages.h"
 #include "input/controller.h"
 #include "render/device.h"
 #include "render/effects.h"
 #include "render/floor.h"
-#include "render/frame.h"
+#include "render/font.h"
 #include "render/model.h"
+#include "render/textures.h"
 
 #include <exception>
 #include <stdexcept>

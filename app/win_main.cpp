@@ -1,9 +1,15 @@
 // The entry point: the window class, the window, start-up, the message loop and
 // shut-down.
-#include "app/application.h"
+#include "app/win_main.h"
+
 #include "app/frame_timer.h"
+#include "app/frame_update.h"
 #include "app/hud_status.h"
 #include "app/main_window.h"
+#include "app/processor_binding.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/window_procedure.h"
 #include "render/device.h"
 #include "render/frame.h"
 

@@ -1,5 +1,6 @@
 // The window procedure: tracks the client size and whether the window is active.
-#include "app/application.h"
+#include "app/window_procedure.h"
+
 #include "app/full_screen.h"
 #include "app/main_window.h"
 

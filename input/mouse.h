@@ -14,6 +14,9 @@
 
 class Mouse {
   public:
+    static constexpr float defaultWeightModifier = 0.2f;
+    static constexpr bool defaultSmoothingEnabled = true;
+
     // The one mouse, constructed on first use and destroyed at program exit.
     static Mouse& instance();
 
@@ -36,11 +39,11 @@ class Mouse {
     // Gives up the device and the DirectInput object; harmless when they are empty.
     void release();
 
-    float deltaX = 0.0f;         // horizontal motion of the last poll, device counts
-    float deltaY = 0.0f;         // vertical motion of the last poll, device counts (down positive)
-    float wheelDelta = 0.0f;     // +1, -1 or 0: the sign of the last poll's wheel motion
-    float weightModifier = 0.2f; // the history's weight factor, 0 to 1
-    bool smoothingEnabled = true;
+    float deltaX = 0.0f;     // horizontal motion of the last poll, device counts
+    float deltaY = 0.0f;     // vertical motion of the last poll, device counts (down positive)
+    float wheelDelta = 0.0f; // +1, -1 or 0: the sign of the last poll's wheel motion
+    float weightModifier = defaultWeightModifier; // the history's weight factor, 0 to 1
+    bool smoothingEnabled = defaultSmoothingEnabled;
 
   private:
     // Creates, configures and acquires the device, bound to the foreground window.

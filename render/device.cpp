@@ -3,7 +3,7 @@
 #include "render/device.h"
 
 #include "render/effects.h"
-#include "render/frame.h"
+#include "render/font.h"
 
 IDirect3D9* direct3D = nullptr;
 IDirect3DDevice9* device = nullptr;

@@ -1,9 +1,13 @@
 // The per-frame effect parameters, addressed by name in a fixed order: 22
 // calls on the floor effect with parallax (20 without), 10 on the model effect.
+#include "render/effect_parameters.h"
+
 #include "camera/camera.h"
 #include "platform/math/matrix.h"
 #include "render/effects.h"
 #include "render/scene_settings.h"
+#include "render/shading.h"
+#include "render/textures.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include "render/device.h"
 #include "render/effects.h"
+#include "render/floor_geometry.h"
 #include "render/scene_settings.h"
+#include "render/textures.h"
 
 #include <cstring>
 #include <stdexcept>

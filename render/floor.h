@@ -1,24 +1,11 @@
 #pragma once
-// The 8 x 8 floor quad: its vertex format, generation, tangents and drawing.
+// The 8 x 8 floor: its vertex buffer and declaration, and its draw with the
+// normal mapping or parallax technique.
 #include "platform/d3d9.h"
-#include "platform/math/math_types.h"
 
-struct FloorVertex {
-    Vector3 position;
-    Vector2 texCoord;
-    Vector3 normal;
-    Vector4 tangent; // w: handedness, +1 or -1
-};
-static_assert(sizeof(FloorVertex) == 48);
-
-extern const D3DVERTEXELEMENT9 floorVertexElements[5];
-extern FloorVertex floorVertices[6];
 extern IDirect3DVertexDeclaration9* floorVertexDeclaration;
 extern IDirect3DVertexBuffer9* floorVertexBuffer;
 
-void generateQuad(const Vector3& normal, const Vector3& up, const Vector3& center, float width,
-                  float height, float uRepeat, float vRepeat);
-Vector4 computeTangent(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& t0,
-                       const Vector2& t1, const Vector2& t2, const Vector3& normal);
+// Generates the quad and fills the managed buffer; std::runtime_error on a failed step.
 void createFloor();
 void drawFloor();

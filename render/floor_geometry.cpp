@@ -1,7 +1,8 @@
 // The floor's vertex format and its geometry: two triangles with a tangent
 // frame per triangle.
+#include "render/floor_geometry.h"
+
 #include "platform/math/vector.h"
-#include "render/floor.h"
 
 #include <cmath>
 

@@ -22,5 +22,5 @@ class Model {
 
 extern Model model;
 
+// Loads, centres, scales and turns the ship; std::runtime_error on a failed step.
 void loadModel();
-void drawModel();

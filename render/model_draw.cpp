@@ -1,4 +1,6 @@
 // The ship's draw: one subset per material, the material sent before each.
+#include "render/model_draw.h"
+
 #include "render/effects.h"
 #include "render/model.h"
 

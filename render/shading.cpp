@@ -1,6 +1,6 @@
 // The light, the floor material and the other shading constants. None of
 // them changes after start-up.
-#include "render/effects.h"
+#include "render/shading.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const Material floorMaterial{
     90.0f,                    // shininess
 };
 
-Light light{
+const Light light{
     defaultLightDir,
     defaultLightPos,
     {1.0f, 1.0f, 1.0f, 1.0f}, // ambient

@@ -1,7 +1,9 @@
 // The three floor textures from their files, and the 2 x 2 white texture that
 // stands in for a colour map.
+#include "render/textures.h"
+
+#include "platform/d3dx9.h"
 #include "render/device.h"
-#include "render/effects.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,6 +1,9 @@
 // The frame timer and the frame-rate counter, driven by a scripted counter.
 #include "app/frame_timer.h"
 
+#include "app/app_reset.h"
+#include "app/frame_rate.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -144,9 +147,7 @@ class FrameRateCounterCases : public ::testing::TestWithParam<CounterCase> {};
 
 TEST_P(FrameRateCounterCases, PublishesWhenTheSumExceedsOneSecond) {
     const CounterCase& c = GetParam();
-    fpsAccumulatedSeconds = 0.0f;
-    fpsFrameCount = 0;
-    framesPerSecond = 0;
+    resetAppGlobals();
     for (int i = 0; i < c.frames; ++i) {
         countFrame(c.frameSeconds);
     }

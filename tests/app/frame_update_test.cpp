@@ -1,8 +1,8 @@
 // One frame's update on the fakes: input is read before the key bindings act,
 // their requests are carried out at once in row order, the frame is counted,
 // and the effects receive the camera as this frame's update left it.
-#include "app/application.h"
-#include "app/frame_timer.h"
+#include "app/frame_rate.h"
+#include "app/frame_update.h"
 #include "app/full_screen.h"
 #include "app/main_window.h"
 #include "input/keyboard.h"
@@ -20,9 +20,6 @@ class FrameUpdateTest : public rendertest::RenderTest {
         // the Escape below a fresh press.
         Keyboard::instance().poll();
         startUp();
-        fpsAccumulatedSeconds = 0.0f;
-        fpsFrameCount = 0;
-        framesPerSecond = 0;
     }
     void TearDown() override {
         fakeInput::reset();

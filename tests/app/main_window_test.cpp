@@ -1,6 +1,6 @@
 // Creating and placing the main window: half the screen each way, centred, with
 // the frame added around the wanted client area.
-#include "app/application.h"
+#include "app/app_reset.h"
 #include "app/main_window.h"
 #include "platform/fake/call_log.h"
 #include "platform/fake/fake_window.h"
@@ -29,8 +29,7 @@ class MainWindowTest : public ::testing::Test {
     void SetUp() override {
         fake::resetWindows();
         fake::clearScripts();
-        clientWidth = 0;
-        clientHeight = 0;
+        resetAppGlobals();
         windowClass = testClass();
         ASSERT_NE(RegisterClassExA(&windowClass), 0);
         fake::clearCalls();

@@ -1,5 +1,5 @@
 // Binding the main thread to the lowest processor of the process.
-#include "app/application.h"
+#include "app/processor_binding.h"
 #include "platform/fake/call_log.h"
 #include "platform/fake/fake_system.h"
 

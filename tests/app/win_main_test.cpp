@@ -1,7 +1,7 @@
 // The entry point on the recording fakes: what happens when the class, the
 // window or the start-up fails, and a whole run from the shown window through
 // frames and the exit key to the shut-down, including the device-reset branch.
-#include "app/application.h"
+#include "app/win_main.h"
 #include "input/keyboard.h"
 #include "platform/fake/fake_dinput.h"
 #include "tests/render/render_fixture.h"

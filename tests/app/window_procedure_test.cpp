@@ -1,8 +1,9 @@
 // The window procedure: activation, client size, destruction and everything
 // else handed to DefWindowProcA.
-#include "app/application.h"
+#include "app/app_reset.h"
 #include "app/full_screen.h"
 #include "app/main_window.h"
+#include "app/window_procedure.h"
 #include "platform/fake/call_log.h"
 #include "platform/fake/fake_window.h"
 
@@ -28,10 +29,7 @@ class WindowProcedureTest : public ::testing::Test {
                                  nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOWNORMAL);
-        fullScreen = false;
-        windowActive = false;
-        clientWidth = 0;
-        clientHeight = 0;
+        resetAppGlobals();
         fake::clearCalls();
     }
     HWND window = nullptr;

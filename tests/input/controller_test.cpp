@@ -2,10 +2,13 @@
 // keys and their velocity resets, mouse turns per behaviour, the keyboard turns
 // of Flight and free Orbit, wheel zoom and the middle button.
 #include "camera/camera.h"
+#include "camera/camera_reset.h"
 #include "input/controller.h"
+#include "input/input_reset.h"
 #include "input/mouse.h"
 #include "input/movement_keys.h"
 #include "platform/math/math.h"
+#include "render/render_reset.h"
 #include "render/scene_settings.h"
 #include "tests/input/fake_platform.h"
 #include "tests/input/input_frame.h"
@@ -28,9 +31,9 @@ class ControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetFakePlatform();
-        camera = Camera{};
-        sceneSettings = SceneSettings{};
-        std::fill(std::begin(movementKeyHeld), std::end(movementKeyHeld), false);
+        resetCameraGlobals();
+        resetInputGlobals();
+        resetRenderGlobals();
         Mouse::instance().smoothingEnabled = false; // raw counts reach the camera
         pollInput({});
         pollInput({});

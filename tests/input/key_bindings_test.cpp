@@ -2,10 +2,13 @@
 // levelling keys, the display switches, the speed and weight limits in float
 // arithmetic, and the requests of Escape and Alt+Enter.
 #include "camera/camera.h"
+#include "camera/camera_reset.h"
 #include "input/controller.h"
+#include "input/input_reset.h"
 #include "input/key_bindings.h"
 #include "input/mouse.h"
 #include "platform/math/math.h"
+#include "render/render_reset.h"
 #include "render/scene_settings.h"
 #include "tests/input/fake_platform.h"
 #include "tests/input/input_frame.h"
@@ -21,10 +24,9 @@ class KeyBindingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetFakePlatform();
-        camera = Camera{};
-        sceneSettings = SceneSettings{};
-        Mouse::instance().weightModifier = 0.2f;
-        Mouse::instance().smoothingEnabled = true;
+        resetCameraGlobals();
+        resetInputGlobals();
+        resetRenderGlobals();
         pollInput({}); // both snapshots: nothing held
         pollInput({});
         fake::clearCalls();

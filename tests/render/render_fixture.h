@@ -4,23 +4,35 @@
 // the end of each test the shut-down runs and nothing may be left alive, and
 // the fake must have seen no misuse (draws outside a scene, passes outside
 // Begin and End, unbalanced locks, a Reset before the effects were told).
-#include "app/application.h"
-#include "app/frame_timer.h"
+#include "app/app_reset.h"
+#include "app/frame_rate.h"
 #include "app/full_screen.h"
 #include "app/hud_status.h"
 #include "app/main_window.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/window_procedure.h"
 #include "camera/camera.h"
+#include "camera/camera_reset.h"
+#include "input/input_reset.h"
 #include "input/mouse.h"
 #include "platform/fake/call_log.h"
 #include "platform/fake/fake_graphics.h"
 #include "platform/fake/fake_system.h"
 #include "platform/fake/fake_window.h"
 #include "render/device.h"
+#include "render/effect_parameters.h"
 #include "render/effects.h"
 #include "render/floor.h"
+#include "render/floor_geometry.h"
+#include "render/font.h"
 #include "render/frame.h"
 #include "render/model.h"
+#include "render/model_draw.h"
+#include "render/render_reset.h"
 #include "render/scene_settings.h"
+#include "render/shading.h"
+#include "render/textures.h"
 
 #include <gtest/gtest.h>
 
@@ -69,27 +81,12 @@ inline fake::MeshScript smallShip() {
     return mesh;
 }
 
+// Every folder's globals back at their start values.
 inline void resetProgramState() {
-    direct3D = nullptr;
-    device = nullptr;
-    presentParams = D3DPRESENT_PARAMETERS{};
-    msaaSamples = 0;
-    maxAnisotropy = 0;
-    fullScreen = false;
-    floorEffect = nullptr;
-    modelEffect = nullptr;
-    colorMap = heightMap = normalMap = nullTexture = nullptr;
-    floorVertexDeclaration = nullptr;
-    floorVertexBuffer = nullptr;
-    font = nullptr;
-    model.declarationElements.clear();
-    sceneSettings = SceneSettings{};
-    camera = Camera{};
-    mainWindow = nullptr;
-    windowActive = false;
-    clientWidth = clientHeight = 0;
-    Mouse::instance().smoothingEnabled = true;
-    Mouse::instance().weightModifier = 0.2f;
+    resetAppGlobals();
+    resetInputGlobals();
+    resetRenderGlobals();
+    resetCameraGlobals();
 }
 
 // Fails unless every line occurs in the log in this order (others may lie between).

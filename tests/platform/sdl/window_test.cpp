@@ -1,6 +1,5 @@
 // The SDL window layer on a real X display: creation and placement, styles and
 // the full-screen sequence, registration rules, the screen's density.
-#include "app/application.h"
 #include "app/main_window.h"
 #include "window_test_support.h"
 #include "x_window_probe.h"

@@ -1,0 +1,7 @@
+#include "camera/camera_reset.h"
+
+#include "camera/camera.h"
+
+void resetCameraGlobals() {
+    camera = Camera{};
+}

@@ -1,0 +1,4 @@
+#pragma once
+// The ship's draw: one subset per material, the material sent before each.
+
+void drawModel();
