@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Vantorel.
-#   ./setup.sh run         install what is missing, build, start the demo
+#   ./setup.sh run         install what is missing, build the program alone, start it
 #   ./setup.sh test        install what is missing, build, run every test
 #   ./setup.sh test quick  the same, without the sanitizer and fuzzing passes
+#   ./setup.sh package     build the program alone and make its Debian package
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -11,9 +12,10 @@ variant=${2:-full}
 
 say() { printf 'setup: %s\n' "$*"; }
 
+# Installs the packages of the given lists (tools/packages-*.txt) that are missing.
 install_missing_packages() {
     local wanted missing=()
-    wanted=$(grep -v '^[[:space:]]*#' tools/debian-packages.txt | tr -s '[:space:]' ' ')
+    wanted=$(cat "$@" | grep -v '^[[:space:]]*#' | tr -s '[:space:]' ' ')
     for p in $wanted; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$p")
@@ -49,18 +51,32 @@ with_display() {
     fi
 }
 
-install_missing_packages
+# Running and packaging need only the run packages; every other mode (the
+# tests and everything built with them) needs the test packages as well.
+case "$mode" in
+run | package) install_missing_packages tools/packages-run.txt ;;
+*) install_missing_packages tools/packages-run.txt tools/packages-test.txt ;;
+esac
 
 case "$mode" in
 run)
-    build_preset default
+    # The program alone: no tests, benchmarks or generators.
+    build_preset program
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-        say "starting build/default/app/vantorel"
-        exec "$root/build/default/app/vantorel"
+        say "starting build/program/app/vantorel"
+        exec "$root/build/program/app/vantorel"
     else
         say "no display: running headless under Xvfb"
-        exec bash "$root/tools/run_headless.sh" "$root/build/default/app/vantorel"
+        exec bash "$root/tools/run_headless.sh" "$root/build/program/app/vantorel"
     fi
+    ;;
+package)
+    build_preset program
+    rm -f build/program/vantorel_*.deb
+    (cd build/program && cpack -G DEB)
+    deb=$(ls build/program/vantorel_*.deb)
+    say "made $deb"
+    say "install it with: sudo apt-get install ./$deb   (remove: sudo apt-get remove vantorel)"
     ;;
 test)
     build_preset default
@@ -74,7 +90,7 @@ test)
     fi
     ;;
 *)
-    echo "usage: ./setup.sh run | test [quick]" >&2
+    echo "usage: ./setup.sh run | test [quick] | package" >&2
     exit 2
     ;;
 esac

@@ -1,11 +1,32 @@
-// The process entry: the command line is handed on as one string, which the
-// program ignores.
+// The process entry: --help and --version are answered on standard output;
+// otherwise the command line is handed on as one string, which the program
+// ignores.
+#include "app/command_line.h"
 #include "app/win_main.h"
 #include "platform/system.h"
 
+#include <cstdio>
 #include <string>
 
+namespace {
+
+// Writes an answer to standard output; exit code 1 when it could not be written.
+int printAnswer(const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0;
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    switch (readCommandLine(argc, argv)) {
+    case CommandLineRequest::ShowHelp:
+        return printAnswer(helpText(VANTOREL_VERSION));
+    case CommandLineRequest::ShowVersion:
+        return printAnswer(versionText(VANTOREL_VERSION));
+    case CommandLineRequest::RunProgram:
+        break;
+    }
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) {

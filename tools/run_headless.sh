@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the program once without a display: a private Xvfb screen (1920x1080x24),
 # the program started from the repository root, a screenshot of its window after
-# a few seconds, then a close request as a window manager's close button sends.
+# a few seconds, then a close request as a window manager's close button sends
+# (or the Escape key where the tests' close helper was not built).
 #   bash tools/run_headless.sh <program> [screenshot.png]
 # The screenshot goes to build/headless-run.png unless named. The script's exit
 # code is the program's (or 1 when it could not be run or did not end).
@@ -59,11 +60,15 @@ if [ -n "$window" ]; then
     else
         say "could not take the screenshot"
     fi
+    # The tests' build has the close-button helper; the program's build alone
+    # (./setup.sh run) closes with the Escape key instead.
     if [ -x "$closer" ]; then
         "$closer" Vantorel || say "the close request could not be sent"
     else
-        say "$closer is missing; pressing Escape instead"
-        xdotool key Escape
+        # Held for a moment, so that one of the program's once-per-frame
+        # keyboard reads sees it down.
+        say "pressing Escape"
+        xdotool windowfocus --sync "$window" keydown Escape sleep 0.5 keyup Escape || true
     fi
 else
     say "no window appeared"

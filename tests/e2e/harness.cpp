@@ -210,18 +210,19 @@ bool VirtualScreen::startWindowManager() {
 }
 
 Program::Program(const VirtualScreen& screen, const std::vector<std::string>& environment,
-                 const std::string& workingDirectory)
-    : Program(screen.display(), environment, workingDirectory) {}
+                 const std::string& workingDirectory, const std::vector<std::string>& command)
+    : Program(screen.display(), environment, workingDirectory, command) {}
 
 Program::Program(const std::string& display, const std::vector<std::string>& environment,
-                 const std::string& workingDirectory)
+                 const std::string& workingDirectory, const std::vector<std::string>& command)
     : display_(display), session_(std::make_unique<XSession>(display)) {
     char pattern[] = "/tmp/vantorel-e2e-XXXXXX";
     const int logFd = mkstemp(pattern);
     logPath_ = pattern;
     std::vector<std::string> extra{"VANTOREL_NO_MESSAGE_BOX=1"};
     extra.insert(extra.end(), environment.begin(), environment.end());
-    pid_ = spawn({programPath()}, environmentWith(display_, extra), workingDirectory, logFd, logFd);
+    const std::vector<std::string> argv = command.empty() ? std::vector{programPath()} : command;
+    pid_ = spawn(argv, environmentWith(display_, extra), workingDirectory, logFd, logFd);
     ::close(logFd);
 }
 

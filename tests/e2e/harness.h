@@ -55,13 +55,17 @@ class VirtualScreen {
 class Program {
   public:
     // Starts the program with DISPLAY set and the given extra "NAME=value"
-    // environment entries, in the repository root unless told otherwise.
+    // environment entries, in the repository root unless told otherwise. A
+    // command (an executable and its arguments) starts that instead of the
+    // built program, for example an installed copy.
     explicit Program(const VirtualScreen& screen, const std::vector<std::string>& environment = {},
-                     const std::string& workingDirectory = repositoryRoot());
+                     const std::string& workingDirectory = repositoryRoot(),
+                     const std::vector<std::string>& command = {});
     // The same on a display named ":N"; an empty name starts it with neither
     // DISPLAY nor WAYLAND_DISPLAY set (the window and input calls then fail).
     Program(const std::string& display, const std::vector<std::string>& environment,
-            const std::string& workingDirectory = repositoryRoot());
+            const std::string& workingDirectory = repositoryRoot(),
+            const std::vector<std::string>& command = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

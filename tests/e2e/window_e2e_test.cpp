@@ -32,7 +32,7 @@ TEST_F(ProgramWindow, AppearsWithHalfTheScreenCentred) {
     EXPECT_EQ(geometry->height, 540);
     EXPECT_EQ(geometry->x, 480);
     EXPECT_EQ(geometry->y, 270);
-    EXPECT_EQ(program->windowClass(), "D3D9WindowClass");
+    EXPECT_EQ(program->windowClass(), "vantorel") << "the desktop entry's StartupWMClass";
 }
 
 TEST_F(ProgramWindow, CloseButtonEndsItWithExitCodeZero) {

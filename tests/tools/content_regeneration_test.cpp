@@ -1,5 +1,5 @@
 // Runs each content generator into a fresh temporary folder and checks that it
-// writes exactly the committed files under Content/.
+// writes exactly the committed files (Content/, packaging/icons/).
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -69,6 +69,11 @@ void PrintTo(const Generated& generated, std::ostream* out) {
     *out << generated.generator;
 }
 
+std::string generatorName(const testing::TestParamInfo<Generated>& info) {
+    static const char* const names[] = {"FloorTextures", "ShipModel", "Icon"};
+    return names[info.index];
+}
+
 class ContentRegeneration : public testing::TestWithParam<Generated> {};
 
 TEST_P(ContentRegeneration, WritesTheCommittedBytes) {
@@ -102,23 +107,28 @@ INSTANTIATE_TEST_SUITE_P(
         Generated{FLOOR_TEXTURES_GENERATOR,
                   "Content/Textures",
                   {"floor_color_map.dds", "floor_height_map.dds", "floor_normal_map.dds"}},
-        Generated{SHIP_MODEL_GENERATOR, "Content/Models", {"bigship1.x", "bigship1_hull.dds"}}),
-    [](const testing::TestParamInfo<Generated>& info) {
-        return info.index == 0 ? std::string("FloorTextures") : std::string("ShipModel");
-    });
+        Generated{SHIP_MODEL_GENERATOR, "Content/Models", {"bigship1.x", "bigship1_hull.dds"}},
+        Generated{ICON_GENERATOR,
+                  "packaging/icons",
+                  {"vantorel-16.png", "vantorel-22.png", "vantorel-24.png", "vantorel-32.png",
+                   "vantorel-48.png", "vantorel-64.png", "vantorel-128.png", "vantorel-256.png"}}),
+    generatorName);
 
 TEST(ContentRegeneration, GeneratorsFailWhenTheyCannotWrite) {
     const std::string missing = "/nonexistent/vantorel/content";
     EXPECT_NE(runGenerator(FLOOR_TEXTURES_GENERATOR, missing), 0);
     EXPECT_NE(runGenerator(SHIP_MODEL_GENERATOR, missing), 0);
+    EXPECT_NE(runGenerator(ICON_GENERATOR, missing), 0);
 
     // A folder standing where an output file should go cannot be written over.
     ScratchFolder scratch;
     ASSERT_FALSE(scratch.path().empty());
     fs::create_directory(scratch.path() / "floor_normal_map.dds");
     fs::create_directory(scratch.path() / "bigship1.x");
+    fs::create_directory(scratch.path() / "vantorel-48.png");
     EXPECT_NE(runGenerator(FLOOR_TEXTURES_GENERATOR, scratch.path().string()), 0);
     EXPECT_NE(runGenerator(SHIP_MODEL_GENERATOR, scratch.path().string()), 0);
+    EXPECT_NE(runGenerator(ICON_GENERATOR, scratch.path().string()), 0);
 }
 
 } // namespace

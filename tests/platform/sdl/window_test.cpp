@@ -74,7 +74,7 @@ TEST_F(SdlWindowTest, ShownWindowHasItsTitleClassFixedSizeAndPlaceOnTheServer) {
         EXPECT_EQ(facts.rootY, (GetSystemMetrics(SM_CYSCREEN) - clientHeight) / 2);
     }
     EXPECT_EQ(facts.name, "Vantorel");
-    EXPECT_EQ(facts.windowClass, "D3D9WindowClass");
+    EXPECT_EQ(facts.windowClass, "vantorel") << "the desktop identity, not the registered class";
     EXPECT_TRUE(facts.sizeFixed) << "no sizing border, no maximize control";
 }
 
