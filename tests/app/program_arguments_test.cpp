@@ -140,4 +140,12 @@ TEST(ProgramArguments, AnOutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
+TEST(ProgramArguments, OtherArgumentsAreIgnoredAndTheProgramStarts) {
+    // Without a display the start ends at once, and says why: proof that it
+    // tried to open its window.
+    const Outcome outcome = runProgram({"--fullscreen", "--helpme"});
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("No display found"), std::string::npos) << outcome.err;
+}
+
 } // namespace
