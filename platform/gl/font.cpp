@@ -108,6 +108,7 @@ class GlFont final : public ID3DXFont {
             return false;
         viewportLocation_ = glGetUniformLocation(program_, "viewport");
         colorLocation_ = glGetUniformLocation(program_, "color");
+        uniformsKnown_ = false;
         glGenTextures(1, &texture_);
         bindTexture(device_, kUploadTextureUnit, texture_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, face_.atlasWidth, face_.atlasHeight, 0, GL_RED,
@@ -119,8 +120,9 @@ class GlFont final : public ID3DXFont {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenVertexArrays(1, &vertexArray_);
         glGenBuffers(1, &buffer_);
-        glBindVertexArray(vertexArray_);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        // The attributes are the font's own vertex array's state, set once here.
+        bindVertexArray(device_, vertexArray_);
+        bindArrayBuffer(device_, buffer_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
                      nullptr, GL_DYNAMIC_DRAW);
         const GLsizei stride = kFloatsPerVertex * sizeof(float);
@@ -129,7 +131,6 @@ class GlFont final : public ID3DXFont {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(2 * sizeof(float)));
-        invalidateStateShadow(device_);
         return glGetError() == GL_NO_ERROR;
     }
 
@@ -174,42 +175,52 @@ class GlFont final : public ID3DXFont {
             return;
         deleteGlTexture(device_, texture_);
         deleteGlProgram(device_, program_);
-        glDeleteBuffers(1, &buffer_);
-        glDeleteVertexArrays(1, &vertexArray_);
-        invalidateStateShadow(device_);
+        deleteGlBuffer(device_, buffer_);
+        deleteGlVertexArray(device_, vertexArray_);
     }
 
+    // Every bind and state goes through the device's shadow, so a second
+    // text in the same state, and the draws after it, skip what is set already.
     void beginTextState(const RECT& rect, DWORD format, D3DCOLOR color) {
-        beginDraw(device_); // the back buffer and its viewport
+        bindBackBuffer(device_);
         int width = 0, height = 0, samples = 0;
         backBufferSize(device_, &width, &height, &samples);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        GlRasterState text;
+        text.cullWinding = GL_NONE;
+        text.depthTest = false;
+        text.depthWrite = false;
+        text.blend = GlBlend::Text;
+        applyRasterState(device_, text);
         if ((format & DT_NOCLIP) == 0) {
             // GL's scissor counts rows from the bottom.
             const int w = std::max(0, static_cast<int>(rect.right - rect.left));
             const int h = std::max(0, static_cast<int>(rect.bottom - rect.top));
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(rect.left, height - rect.bottom, w, h);
+            enableScissorTest(device_, true);
+            setScissorBox(device_, rect.left, height - rect.bottom, w, h);
         }
-        glUseProgram(program_);
-        glUniform2f(viewportLocation_, static_cast<float>(width), static_cast<float>(height));
-        const std::array<float, 4> c = colorComponents(color);
-        glUniform4f(colorLocation_, c[0], c[1], c[2], c[3]);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glBindSampler(0, 0);
-        glBindVertexArray(vertexArray_);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        bindProgram(device_, program_);
+        setUniforms(static_cast<float>(width), static_cast<float>(height), colorComponents(color));
+        bindTexture(device_, 0, texture_);
+        bindSampler(device_, 0, 0);
+        bindVertexArray(device_, vertexArray_);
+        bindArrayBuffer(device_, buffer_);
     }
 
     void endTextState() {
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_BLEND);
-        invalidateStateShadow(device_);
+        // Clear and the effects' draws expect no scissor; their passes set their own raster state.
+        enableScissorTest(device_, false);
+    }
+
+    // The program's uniforms are its own state: sent only when they change.
+    void setUniforms(float width, float height, const std::array<float, 4>& color) {
+        if (uniformsKnown_ && width == viewportSize_[0] && height == viewportSize_[1] &&
+            color == color_)
+            return;
+        glUniform2f(viewportLocation_, width, height);
+        glUniform4f(colorLocation_, color[0], color[1], color[2], color[3]);
+        viewportSize_ = {width, height};
+        color_ = color;
+        uniformsKnown_ = true;
     }
 
     // Walks the text line by line from the rectangle's top-left corner and
@@ -284,6 +295,9 @@ class GlFont final : public ID3DXFont {
     bool lost_ = false;
     GLuint program_ = 0, texture_ = 0, vertexArray_ = 0, buffer_ = 0;
     GLint viewportLocation_ = -1, colorLocation_ = -1;
+    bool uniformsKnown_ = false; // false until sent on the current program
+    std::array<float, 2> viewportSize_{};
+    std::array<float, 4> color_{};
 };
 
 } // namespace

@@ -79,6 +79,7 @@ bool createBackBuffer(GlBackBuffer& b, int width, int height, int samples) {
 void destroyBackBuffer(GlDevice& device) {
     deleteNames(device.backBuffer);
     device.shadow.drawFramebuffer = kUnknownName;
+    device.shadow.readFramebuffer = kUnknownName;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -87,19 +88,32 @@ void bindDrawFramebuffer(GlDevice& device, GLuint framebuffer) {
         return;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     device.shadow.drawFramebuffer = framebuffer;
+    ++device.frameCounts.framebufferBinds;
 }
+
+namespace {
+
+void bindReadFramebuffer(GlDevice& device, GLuint framebuffer) {
+    if (device.shadow.readFramebuffer == framebuffer)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    device.shadow.readFramebuffer = framebuffer;
+    ++device.frameCounts.framebufferBinds;
+}
+
+} // namespace
 
 GLuint resolveBackBuffer(GlDevice& device) {
     const GlBackBuffer& b = device.backBuffer;
     if (b.samples <= 1) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
+        bindReadFramebuffer(device, b.framebuffer);
         return b.framebuffer;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
+    bindReadFramebuffer(device, b.framebuffer);
     bindDrawFramebuffer(device, b.resolveFramebuffer);
     glBlitFramebuffer(0, 0, b.width, b.height, 0, 0, b.width, b.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.resolveFramebuffer);
+    bindReadFramebuffer(device, b.resolveFramebuffer);
     return b.resolveFramebuffer;
 }
 

@@ -103,6 +103,11 @@ void initializeContextState(GlDevice& device) {
     glDisable(GL_SCISSOR_TEST);
     glGenVertexArrays(1, &device.vertexArray);
     invalidateStateShadow(device);
+    // What was just set is known; the first draws need not set it again.
+    device.shadow.cullFace = GL_BACK;
+    device.shadow.cullFaceKnown = true;
+    device.shadow.scissorTest = false;
+    device.shadow.scissorTestKnown = true;
 }
 
 bool contextResetReported(const GlDevice& device) {

@@ -51,12 +51,12 @@ bool primitiveMode(D3DPRIMITIVETYPE type, UINT primitives, GLenum* mode, UINT* v
     return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
 }
 
-void setScissor(const GlDevice& d, const D3DRECT& r) {
+void setScissor(GlDevice& d, const D3DRECT& r) {
     const int height = d.backBuffer.height;
     const int x1 = std::clamp<int>(r.x1, 0, d.backBuffer.width),
               x2 = std::clamp<int>(r.x2, 0, d.backBuffer.width);
     const int y1 = std::clamp<int>(r.y1, 0, height), y2 = std::clamp<int>(r.y2, 0, height);
-    glScissor(x1, height - std::max(y1, y2), std::max(0, x2 - x1), std::max(0, y2 - y1));
+    setScissorBox(d, x1, height - std::max(y1, y2), std::max(0, x2 - x1), std::max(0, y2 - y1));
 }
 
 } // namespace
@@ -118,7 +118,7 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
                         DWORD stencil) {
     if ((rectCount > 0 && rects == nullptr) || (flags & 7) == 0 || !makeCurrent(*this))
         return D3DERR_INVALIDCALL;
-    beginDraw(*this);
+    bindBackBuffer(*this);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
@@ -127,7 +127,11 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
     }
     if (flags & D3DCLEAR_ZBUFFER) {
         glClearDepth(std::clamp(z, 0.0f, 1.0f));
-        glDepthMask(GL_TRUE); // clearing ignores the pass's depth-write state
+        // Clearing obeys the depth-write mask, whatever the pass wants.
+        if (!shadow.rasterKnown || !shadow.raster.depthWrite) {
+            glDepthMask(GL_TRUE);
+            ++frameCounts.stateChanges;
+        }
         shadow.raster.depthWrite = true;
         mask |= GL_DEPTH_BUFFER_BIT;
     }
@@ -136,15 +140,16 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     if (rectCount == 0) {
+        enableScissorTest(*this, false);
         glClear(mask);
         return D3D_OK;
     }
-    glEnable(GL_SCISSOR_TEST);
+    enableScissorTest(*this, true);
     for (DWORD i = 0; i < rectCount; ++i) {
         setScissor(*this, rects[i]);
         glClear(mask);
     }
-    glDisable(GL_SCISSOR_TEST);
+    enableScissorTest(*this, false);
     return D3D_OK;
 }
 
@@ -176,6 +181,8 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     (void)source;
     SDL_GL_SwapWindow(window);
+    presentedCounts = frameCounts;
+    frameCounts = GlFrameCounts{};
     return D3D_OK;
 }
 
@@ -292,40 +299,73 @@ bool makeCurrent(GlDevice& device) {
 }
 
 void beginDraw(GlDevice& device) {
+    bindBackBuffer(device);
+    // Drawing outside a pass (the font) may have left its own program bound;
+    // the pass's program is the one to draw with.
+    bindProgram(device, device.desiredProgram);
+}
+
+void bindBackBuffer(GlDevice& device) {
     bindDrawFramebuffer(device, device.backBuffer.framebuffer);
-    // Code that drew behind the shadow's back (the font) may have left its own
-    // program bound; the pass's program is the one to draw with.
-    useProgram(device, device.desiredProgram);
     if (!device.shadow.viewportKnown) {
         glViewport(0, 0, device.backBuffer.width, device.backBuffer.height);
         device.shadow.viewportKnown = true;
+        ++device.frameCounts.stateChanges;
     }
 }
 
 void applyRasterState(GlDevice& device, const GlRasterState& state) {
     GlStateShadow& s = device.shadow;
+    int& changes = device.frameCounts.stateChanges;
     const bool known = s.rasterKnown;
+    const bool wasCulling = known && s.raster.cullWinding != GL_NONE;
     if (!known || s.raster.cullWinding != state.cullWinding) {
         if (state.cullWinding == GL_NONE) {
             glDisable(GL_CULL_FACE);
+            ++changes;
         } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(state.cullWinding == GL_CCW ? GL_BACK : GL_FRONT);
+            if (!wasCulling) {
+                glEnable(GL_CULL_FACE);
+                ++changes;
+            }
+            // The face last culled is GL's state even while culling was off.
+            const GLenum face = state.cullWinding == GL_CCW ? GL_BACK : GL_FRONT;
+            if (!s.cullFaceKnown || s.cullFace != face) {
+                glCullFace(face);
+                s.cullFace = face;
+                s.cullFaceKnown = true;
+                ++changes;
+            }
         }
     }
-    if (!known || s.raster.depthTest != state.depthTest)
+    if (!known || s.raster.depthTest != state.depthTest) {
         state.depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-    if (!known || s.raster.depthWrite != state.depthWrite)
+        ++changes;
+    }
+    if (!known || s.raster.depthWrite != state.depthWrite) {
         glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+        ++changes;
+    }
     if (!known || s.raster.blend != state.blend) {
         if (state.blend == GlBlend::None) {
             glDisable(GL_BLEND);
+            ++changes;
         } else {
-            glEnable(GL_BLEND);
-            if (state.blend == GlBlend::Alpha) {
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            } else {
-                glBlendFunc(GL_ONE, GL_ONE);
+            if (!known || s.raster.blend == GlBlend::None) {
+                glEnable(GL_BLEND);
+                ++changes;
+            }
+            if (s.blendFunction != state.blend) {
+                if (state.blend == GlBlend::Alpha) {
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                } else if (state.blend == GlBlend::Text) {
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                        GL_ONE_MINUS_SRC_ALPHA);
+                } else {
+                    glBlendFunc(GL_ONE, GL_ONE);
+                }
+                s.blendFunction = state.blend;
+                ++changes;
             }
         }
     }
@@ -333,14 +373,42 @@ void applyRasterState(GlDevice& device, const GlRasterState& state) {
     s.rasterKnown = true;
 }
 
-GLuint passProgram(const GlDevice& device) { return device.desiredProgram; }
+GLuint passProgram(const GlDevice& device) {
+    return device.desiredProgram;
+}
 
 void useProgram(GlDevice& device, GLuint program) {
     device.desiredProgram = program;
+    bindProgram(device, program);
+}
+
+void bindProgram(GlDevice& device, GLuint program) {
     if (device.shadow.program == program)
         return;
     glUseProgram(program);
     device.shadow.program = program;
+    ++device.frameCounts.programBinds;
+}
+
+void enableScissorTest(GlDevice& device, bool enabled) {
+    GlStateShadow& s = device.shadow;
+    if (s.scissorTestKnown && s.scissorTest == enabled)
+        return;
+    enabled ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    s.scissorTest = enabled;
+    s.scissorTestKnown = true;
+    ++device.frameCounts.stateChanges;
+}
+
+void setScissorBox(GlDevice& device, GLint x, GLint y, GLsizei width, GLsizei height) {
+    GlStateShadow& s = device.shadow;
+    const std::array<GLint, 4> box{x, y, width, height};
+    if (s.scissorBoxKnown && s.scissorBox == box)
+        return;
+    glScissor(x, y, width, height);
+    s.scissorBox = box;
+    s.scissorBoxKnown = true;
+    ++device.frameCounts.stateChanges;
 }
 
 void bindTexture(GlDevice& device, GLuint unit, GLuint texture) {
@@ -350,9 +418,11 @@ void bindTexture(GlDevice& device, GLuint unit, GLuint texture) {
     if (s.activeUnit != unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         s.activeUnit = unit;
+        ++device.frameCounts.textureUnitSelects;
     }
     glBindTexture(GL_TEXTURE_2D, texture);
     s.textures[unit] = texture;
+    ++device.frameCounts.textureBinds;
 }
 
 void bindSampler(GlDevice& device, GLuint unit, GLuint sampler) {
@@ -361,6 +431,7 @@ void bindSampler(GlDevice& device, GLuint unit, GLuint sampler) {
         return;
     glBindSampler(unit, sampler);
     s.samplers[unit] = sampler;
+    ++device.frameCounts.samplerBinds;
 }
 
 void invalidateStateShadow(GlDevice& device) {
@@ -396,6 +467,18 @@ void deleteGlSampler(GlDevice& device, GLuint sampler) {
         if (s == sampler)
             s = kUnknownName;
     glDeleteSamplers(1, &sampler);
+}
+
+void deleteGlVertexArray(GlDevice& device, GLuint vertexArray) {
+    if (vertexArray == 0 || !makeCurrent(device))
+        return;
+    if (device.shadow.vertexArray == vertexArray)
+        device.shadow.vertexArray = kUnknownName;
+    glDeleteVertexArrays(1, &vertexArray);
+}
+
+GlFrameCounts lastFrameCounts(const GlDevice& device) {
+    return device.presentedCounts;
 }
 
 void registerManaged(GlDevice& device, GlManagedLink& link) {

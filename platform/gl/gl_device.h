@@ -16,10 +16,13 @@
 // (BeginPass), exactly as for IDirect3DDevice9::DrawPrimitive.
 //
 // State shadow: the device remembers what it has bound (program, vertex array,
-// buffers, textures and samplers per unit, framebuffer, raster state) and skips
-// calls that change nothing. Code that makes GL calls of its own that change
-// any of these must call invalidateStateShadow afterwards, so the next bind is
-// issued for real. Prefer the helpers below, which keep the shadow right.
+// buffers, textures and samplers per unit, framebuffers, the device vertex
+// array's attributes, raster state, blending, viewport, scissor) and skips
+// calls that change nothing, so a steady frame issues only real changes; it
+// counts what it issues per frame (lastFrameCounts). Every object draws
+// through the helpers below, the font included. Code that makes GL calls of
+// its own that change any of these must call invalidateStateShadow afterwards,
+// so the next bind is issued for real.
 //
 // Context loss: when GL robustness reports a reset, every GL object is gone.
 // The next successful Reset makes a new context and then calls restore on
@@ -81,12 +84,16 @@ void bindIndexBuffer(GlDevice& device, GLuint buffer);
 // Targets the back buffer and its viewport, with the current pass's program
 // bound; call right before a draw call.
 void beginDraw(GlDevice& device);
+// Targets the back buffer and its viewport only, for drawing with a program of
+// one's own (the font) or none (Clear).
+void bindBackBuffer(GlDevice& device);
 // The program of the effect pass begun last, 0 outside a pass.
 GLuint passProgram(const GlDevice& device);
 
 // Raster state of a pass. cullWinding is the winding that is culled as seen on
 // screen: GL_CCW (the default), GL_CW, or GL_NONE for no culling.
-enum class GlBlend { None, Alpha, Additive };
+// Text blends its colour by coverage and keeps the destination's alpha coverage too.
+enum class GlBlend { None, Alpha, Additive, Text };
 struct GlRasterState {
     GLenum cullWinding = GL_CCW;
     bool depthTest = true;
@@ -95,8 +102,13 @@ struct GlRasterState {
 };
 void applyRasterState(GlDevice& device, const GlRasterState& state);
 
-// Shadowed binds.
+// Shadowed binds. useProgram makes program the pass's program as well;
+// bindProgram only binds it, for drawing outside any effect pass.
 void useProgram(GlDevice& device, GLuint program);
+void bindProgram(GlDevice& device, GLuint program);
+void bindVertexArray(GlDevice& device, GLuint vertexArray);
+void enableScissorTest(GlDevice& device, bool enabled);
+void setScissorBox(GlDevice& device, GLint x, GLint y, GLsizei width, GLsizei height);
 void bindTexture(GlDevice& device, GLuint unit, GLuint texture); // GL_TEXTURE_2D
 void bindSampler(GlDevice& device, GLuint unit, GLuint sampler);
 void bindArrayBuffer(GlDevice& device, GLuint buffer);
@@ -110,6 +122,7 @@ inline constexpr GLuint kUploadTextureUnit = 15;
 void deleteGlTexture(GlDevice& device, GLuint texture);
 void deleteGlProgram(GlDevice& device, GLuint program);
 void deleteGlSampler(GlDevice& device, GLuint sampler);
+void deleteGlVertexArray(GlDevice& device, GLuint vertexArray);
 // GL_UNPACK_ALIGNMENT and GL_PACK_ALIGNMENT stay 1 on the device's context.
 
 // The GL texture name of one of our textures (0 for nullptr or a foreign one).
@@ -135,6 +148,22 @@ void backBufferSize(const GlDevice& device, int* width, int* height, int* sample
 // For tests: the back buffer's current contents, resolved, as RGBA8 bytes with
 // the top row first. False when the device cannot be read.
 bool readBackBuffer(GlDevice& device, std::vector<std::uint8_t>* rgba, int* width, int* height);
+
+// For tests: the GL binds and state changes the device issued in the frame
+// that the last Present ended. The shadow skips every call that would change
+// nothing, so these count real changes only; shown nowhere but in tests.
+struct GlFrameCounts {
+    int programBinds = 0;
+    int textureBinds = 0;
+    int textureUnitSelects = 0;
+    int samplerBinds = 0;
+    int bufferBinds = 0; // array and element buffers
+    int vertexArrayBinds = 0;
+    int framebufferBinds = 0; // draw and read
+    int attributeChanges = 0; // attribute pointers, enables and disables
+    int stateChanges = 0;     // raster state, blending, viewport, scissor
+};
+GlFrameCounts lastFrameCounts(const GlDevice& device);
 
 // For tests: while set, the device behaves as lost (TestCooperativeLevel
 // reports D3DERR_DEVICELOST); once cleared it reports D3DERR_DEVICENOTRESET

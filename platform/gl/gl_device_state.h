@@ -9,19 +9,43 @@
 
 inline constexpr GLuint kUnknownName = ~0u; // shadow entry after invalidateStateShadow
 
+// One vertex attribute of the device's vertex array as last specified.
+struct GlAttributeShadow {
+    bool known = false; // the pointer below
+    bool enabledKnown = false;
+    bool enabled = false;
+    GLuint buffer = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    GLboolean normalized = GL_FALSE;
+    GLsizei stride = 0;
+    std::size_t offset = 0;
+};
+
 struct GlStateShadow {
     GLuint program = kUnknownName;
     GLuint vertexArray = kUnknownName;
     GLuint arrayBuffer = kUnknownName;
-    GLuint elementBuffer = kUnknownName;
+    GLuint elementBuffer = kUnknownName; // of the device's vertex array
     GLuint drawFramebuffer = kUnknownName;
+    GLuint readFramebuffer = kUnknownName;
     GLuint activeUnit = kUnknownName;
     std::array<GLuint, kTextureUnitCount + 1> textures{};
     std::array<GLuint, kTextureUnitCount + 1> samplers{};
     bool rasterKnown = false;
     GlRasterState raster;
+    bool cullFaceKnown = false;
+    GLenum cullFace = GL_BACK;
+    // The blend function last set; it stays GL's state while blending is off.
+    GlBlend blendFunction = GlBlend::None; // None: not known
     bool viewportKnown = false;
-    // The vertex layout last set on the vertex array.
+    bool scissorTestKnown = false;
+    bool scissorTest = false;
+    bool scissorBoxKnown = false;
+    std::array<GLint, 4> scissorBox{};
+    // The device's vertex array, attribute by attribute.
+    std::array<GlAttributeShadow, kAttributeLocationCount> attributes{};
+    // The whole vertex layout last set on the vertex array.
     bool layoutKnown = false;
     std::array<D3DVERTEXELEMENT9, MAX_FVF_DECL_SIZE> layout{};
     GLuint layoutBuffer = 0;
@@ -81,7 +105,9 @@ class GlDevice final : public IDirect3DDevice9 {
     GlBackBuffer backBuffer;
     GLuint vertexArray = 0;
     GlStateShadow shadow;
-    GLuint desiredProgram = 0; // the program draws use, whatever the shadow knows
+    GLuint desiredProgram = 0;     // the program draws use, whatever the shadow knows
+    GlFrameCounts frameCounts;     // of the frame being drawn
+    GlFrameCounts presentedCounts; // of the frame the last Present ended
     bool inScene = false;
     GlLossState loss = GlLossState::Operational;
     bool simulatedLoss = false;

@@ -194,6 +194,9 @@ void deleteGlBuffer(GlDevice& device, GLuint buffer) {
         s.elementBuffer = kUnknownName;
     if (s.layoutBuffer == buffer)
         s.layoutKnown = false;
+    for (GlAttributeShadow& attribute : s.attributes)
+        if (attribute.buffer == buffer)
+            attribute.known = false;
     glDeleteBuffers(1, &buffer);
 }
 
@@ -202,15 +205,49 @@ void bindArrayBuffer(GlDevice& device, GLuint buffer) {
         return;
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     device.shadow.arrayBuffer = buffer;
+    ++device.frameCounts.bufferBinds;
+}
+
+void bindVertexArray(GlDevice& device, GLuint vertexArray) {
+    if (device.shadow.vertexArray == vertexArray)
+        return;
+    glBindVertexArray(vertexArray);
+    device.shadow.vertexArray = vertexArray;
+    ++device.frameCounts.vertexArrayBinds;
 }
 
 namespace {
 
-void bindVertexArray(GlDevice& device) {
-    if (device.shadow.vertexArray == device.vertexArray)
+// One attribute of the device's vertex array, specified only where it differs.
+void setAttribute(GlDevice& device, GLuint location, const GlAttributeShadow& wanted) {
+    GlAttributeShadow& known = device.shadow.attributes[location];
+    if (!known.known || known.buffer != wanted.buffer || known.size != wanted.size ||
+        known.type != wanted.type || known.normalized != wanted.normalized ||
+        known.stride != wanted.stride || known.offset != wanted.offset) {
+        bindArrayBuffer(device, wanted.buffer);
+        glVertexAttribPointer(location, wanted.size, wanted.type, wanted.normalized, wanted.stride,
+                              reinterpret_cast<const void*>(wanted.offset));
+        ++device.frameCounts.attributeChanges;
+    }
+    if (!known.enabledKnown || !known.enabled) {
+        glEnableVertexAttribArray(location);
+        ++device.frameCounts.attributeChanges;
+    }
+    known = wanted;
+    known.known = true;
+    known.enabledKnown = true;
+    known.enabled = true;
+}
+
+void disableAttribute(GlDevice& device, GLuint location) {
+    GlAttributeShadow& known = device.shadow.attributes[location];
+    if (known.enabledKnown && !known.enabled)
         return;
-    glBindVertexArray(device.vertexArray);
-    device.shadow.vertexArray = device.vertexArray;
+    glDisableVertexAttribArray(location);
+    ++device.frameCounts.attributeChanges;
+    // The pointer stays GL's state while the attribute is off.
+    known.enabledKnown = true;
+    known.enabled = false;
 }
 
 bool sameLayout(const GlStateShadow& s, const D3DVERTEXELEMENT9* elements, std::size_t count,
@@ -223,11 +260,12 @@ bool sameLayout(const GlStateShadow& s, const D3DVERTEXELEMENT9* elements, std::
 } // namespace
 
 void bindIndexBuffer(GlDevice& device, GLuint buffer) {
-    bindVertexArray(device);
+    bindVertexArray(device, device.vertexArray);
     if (device.shadow.elementBuffer == buffer)
         return;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
     device.shadow.elementBuffer = buffer;
+    ++device.frameCounts.bufferBinds;
 }
 
 bool bindVertexLayout(GlDevice& device, const D3DVERTEXELEMENT9* elements, GLuint buffer,
@@ -235,11 +273,10 @@ bool bindVertexLayout(GlDevice& device, const D3DVERTEXELEMENT9* elements, GLuin
     const std::size_t count = elements ? declarationLength(elements) : 0;
     if (count == 0 || !validElements(elements, count))
         return false;
-    bindVertexArray(device);
+    bindVertexArray(device, device.vertexArray);
     GlStateShadow& s = device.shadow;
     if (sameLayout(s, elements, count, buffer, offset, stride))
         return true;
-    bindArrayBuffer(device, buffer);
     bool used[kAttributeLocationCount] = {};
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const D3DVERTEXELEMENT9& e = elements[i];
@@ -248,16 +285,18 @@ bool bindVertexLayout(GlDevice& device, const D3DVERTEXELEMENT9* elements, GLuin
             continue;
         const AttributeFormat f = formatOf(e.Type);
         used[location] = true;
-        glVertexAttribPointer(static_cast<GLuint>(location), f.size, f.type, f.normalized,
-                              static_cast<GLsizei>(stride),
-                              reinterpret_cast<const void*>(offset + e.Offset));
+        GlAttributeShadow wanted;
+        wanted.buffer = buffer;
+        wanted.size = f.size;
+        wanted.type = f.type;
+        wanted.normalized = f.normalized;
+        wanted.stride = static_cast<GLsizei>(stride);
+        wanted.offset = offset + e.Offset;
+        setAttribute(device, static_cast<GLuint>(location), wanted);
     }
     for (int location = 0; location < kAttributeLocationCount; ++location) {
-        if (used[location]) {
-            glEnableVertexAttribArray(static_cast<GLuint>(location));
-        } else {
-            glDisableVertexAttribArray(static_cast<GLuint>(location));
-        }
+        if (!used[location])
+            disableAttribute(device, static_cast<GLuint>(location));
     }
     s.layout = {};
     std::copy_n(elements, count, s.layout.begin());
