@@ -67,10 +67,12 @@ bool readImageFile(const char* path, DecodedImage& out, std::string* error = nul
 // platform/image/README.md.
 bool decodeDds(const uint8_t* data, size_t size, DecodedImage& out, std::string* error = nullptr);
 
-// Decodes PNG, JPEG, BMP or TGA file bytes to one RGBA8 level, refusing sizes
-// above kMaxImageDimension or kMaxDecodedPixels before any pixel is decoded.
+// Decodes PNG, JPEG, BMP or TGA file bytes to one RGBA8 level. Refused from the
+// header, before any pixel is decoded: sizes above kMaxImageDimension across or
+// maxPixels in all, and files shorter than the least their pixels could be
+// stored in.
 bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, uint64_t maxPixels = kMaxDecodedPixels);
 
 // Decodes one level of BC1, BC2 or BC3 blocks to RGBA8 (width * height * 4
 // bytes into rgba, resized to fit). False for other formats or when blocks

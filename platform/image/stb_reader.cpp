@@ -86,9 +86,67 @@ bool hasOversizedHuffmanTable(const uint8_t* data, size_t size) {
     return false;
 }
 
+uint32_t readU16(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
+uint32_t readU32(const uint8_t* p) {
+    return readU16(p) | readU16(p + 2) << 16;
+}
+
+// The fewest bytes a TGA file of this size can hold: its header, identifier and
+// palette, then every pixel stored whole, or, run-length encoded, one packet
+// (a count byte and one pixel) per 128 pixels at best. The decoder reads zeros
+// past the end of a short file, so without this a header alone would decode.
+uint64_t leastTgaBytes(const uint8_t* data, uint64_t pixels) {
+    const uint64_t paletteBytes = data[1] ? uint64_t{readU16(data + 5)} * ((data[7] + 7u) / 8) : 0;
+    const uint64_t pixelBytes = (data[16] + 7u) / 8;
+    const bool runLength = data[2] >= 8;
+    const uint64_t pixelData =
+        runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    return 18 + uint64_t{data[0]} + paletteBytes + pixelData;
+}
+
+// BMP pixels are stored uncompressed (the decoder refuses the run-length
+// forms): every row padded to 4 bytes, the last row at least up to its pixels.
+uint64_t leastBmpBytes(const uint8_t* data, size_t size, uint32_t width, uint32_t height) {
+    if (size < 30) {
+        return UINT64_MAX;
+    }
+    const uint32_t headerBytes = readU32(data + 14);
+    const uint64_t bitsPerPixel = headerBytes == 12 ? readU16(data + 24) : readU16(data + 28);
+    const uint64_t rowBits = uint64_t{width} * bitsPerPixel;
+    const uint64_t paddedRow = (rowBits + 31) / 32 * 4;
+    return 14 + uint64_t{headerBytes} + (height - 1) * paddedRow + (rowBits + 7) / 8;
+}
+
+// Every 8 x 8 block of a JPEG's full-resolution component costs at least one
+// Huffman-coded bit; the decoder fills a short scan with zeros instead of
+// failing.
+uint64_t leastJpegBytes(uint32_t width, uint32_t height) {
+    const uint64_t blocks = (uint64_t{width} + 7) / 8 * ((uint64_t{height} + 7) / 8);
+    return (blocks + 7) / 8;
+}
+
+// The fewest bytes a file of this kind and size can be. PNG needs no such
+// check: its decoder fails on image data that ends early.
+uint64_t leastFileBytes(const uint8_t* data, size_t size, uint32_t width, uint32_t height) {
+    if (startsWith(data, size, "\xFF\xD8", 2)) {
+        return leastJpegBytes(width, height);
+    }
+    if (startsWith(data, size, "BM", 2)) {
+        return leastBmpBytes(data, size, width, height);
+    }
+    if (looksLikeTga(data, size)) {
+        return leastTgaBytes(data, uint64_t{width} * height);
+    }
+    return 0;
+}
+
 } // namespace
 
-bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* error) {
+bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* error,
+                    uint64_t maxPixels) {
     out = DecodedImage{};
     if (data == nullptr || size == 0 || size > size_t{INT_MAX}) {
         return fail(error, "image file is empty or too large");
@@ -105,9 +163,11 @@ bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out, std::st
         return fail(error, std::string("unreadable image header: ") + stbi_failure_reason());
     }
     if (width <= 0 || height <= 0 || uint32_t(width) > kMaxImageDimension ||
-        uint32_t(height) > kMaxImageDimension ||
-        uint64_t(width) * uint64_t(height) > kMaxDecodedPixels) {
+        uint32_t(height) > kMaxImageDimension || uint64_t(width) * uint64_t(height) > maxPixels) {
         return fail(error, "image is too large");
+    }
+    if (leastFileBytes(data, size, uint32_t(width), uint32_t(height)) > size) {
+        return fail(error, "image file is shorter than its pixels");
     }
     int decodedWidth = 0, decodedHeight = 0;
     stbi_uc* pixels =

@@ -169,6 +169,71 @@ TEST(StbReader, RefusesOversizedImagesBeforeDecoding) {
     }
 }
 
+// An 18-byte TGA header and nothing after it.
+Bytes tgaHeader(uint8_t colourMapped, uint8_t type, uint16_t width, uint16_t height,
+                uint8_t bitsPerPixel) {
+    Bytes b(18, 0);
+    b[1] = colourMapped;
+    b[2] = type;
+    if (colourMapped) {
+        b[5] = 1; // one palette entry of 24 bits
+        b[7] = 24;
+    }
+    b[12] = uint8_t(width), b[13] = uint8_t(width >> 8);
+    b[14] = uint8_t(height), b[15] = uint8_t(height >> 8);
+    b[16] = bitsPerPixel;
+    return b;
+}
+
+// A file that stops before its pixels do is refused from its header, before the
+// decoder would fill the missing pixels with zeros, and a complete file of the
+// same kind still decodes.
+TEST(StbReader, RefusesFilesShorterThanTheirPixels) {
+    const Bytes pixels(64 * 64 * 3, 77);
+    Bytes bigJpeg = encode(Kind::Jpeg, 64, 64, 3, pixels);
+    for (size_t i = 0; i + 8 < bigJpeg.size(); ++i) {
+        if (bigJpeg[i] == 0xFF && bigJpeg[i + 1] == 0xC0) { // frame header: height, width
+            bigJpeg[i + 5] = 0x20, bigJpeg[i + 6] = 0x00, bigJpeg[i + 7] = 0x20,
+                        bigJpeg[i + 8] = 0x00;
+        }
+    }
+    stbi_write_tga_with_rle = 0;
+    Bytes plainTga = encode(Kind::Tga, 64, 64, 3, pixels);
+    stbi_write_tga_with_rle = 1;
+    const Bytes completePlainTga = plainTga;
+    plainTga.pop_back();
+    Bytes bmp = encode(Kind::Bmp, 64, 64, 3, pixels);
+    const Bytes completeBmp = bmp;
+    bmp.resize(bmp.size() - 64 * 3);
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"colour-mapped TGA header of 4112 x 14884", tgaHeader(1, 1, 4112, 14884, 8)},
+        {"true-colour TGA header of 4096 x 4096", tgaHeader(0, 2, 4096, 4096, 32)},
+        {"run-length TGA header of 4096 x 4096", tgaHeader(0, 10, 4096, 4096, 24)},
+        {"TGA one byte short", plainTga},
+        {"BMP header of 8000 x 8000", bmpHeader(8000, 8000)},
+        {"BMP without its last row", bmp},
+        {"64 x 64 JPEG that claims 8192 x 8192", bigJpeg},
+    };
+    for (const Case& c : cases) {
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(decodeStbImage(c.file.data(), c.file.size(), image, &error)) << c.name;
+        EXPECT_NE(error.find("shorter than its pixels"), std::string::npos)
+            << c.name << ": " << error;
+        EXPECT_TRUE(image.levels.empty());
+    }
+    for (const Bytes& complete : {completePlainTga, completeBmp}) {
+        DecodedImage image;
+        std::string error;
+        EXPECT_TRUE(decodeStbImage(complete.data(), complete.size(), image, &error)) << error;
+        EXPECT_EQ(image.width, 64u);
+    }
+}
+
 TEST(StbReader, RefusesFormatsOtherThanPngJpegBmpTga) {
     const char* const starts[] = {"GIF89a\x01\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00",
                                   "8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x01",
@@ -185,3 +250,31 @@ TEST(StbReader, RefusesFormatsOtherThanPngJpegBmpTga) {
 }
 
 } // namespace
+
+// Inputs that once made a reader misbehave (kept as the fuzzer's seeds too):
+// each is refused or decodes to an image of the size its header gives, with no
+// out-of-bounds access or undefined behaviour under the sanitizers.
+TEST(StbReader, ReadsEveryRegressionInputSafely) {
+    struct Case {
+        const char* name;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"regression_tga_header_only.tga", false},
+        {"regression_jpeg_huffman_overflow.jpg", false},
+        {"regression_jpeg_undefined_huffman_table.jpg", false},
+        {"regression_jpeg_dequantised_dc_overflow.jpg", false},
+        {"regression_jpeg_bit_buffer_underrun.jpg", true},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            std::string(VANTOREL_SOURCE_ROOT "/tests/platform/image/seeds/stb/") + c.name;
+        DecodedImage image;
+        std::string error;
+        EXPECT_EQ(readImageFile(path.c_str(), image, &error), c.decodes) << c.name << ": " << error;
+        if (c.decodes) {
+            ASSERT_EQ(image.levels.size(), 1u) << c.name;
+            EXPECT_EQ(image.levels[0].data.size(), size_t{image.width} * image.height * 4);
+        }
+    }
+}
