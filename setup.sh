@@ -4,6 +4,8 @@
 #   ./setup.sh test        install what is missing, build, run every test
 #   ./setup.sh test quick  the same, without the sanitizer and fuzzing passes
 #   ./setup.sh package     build the program alone and make its Debian package
+#   ./setup.sh fuzz [MINUTES]  every fuzz target for MINUTES each (default 10) on
+#                          up to 4 processors, then executions and coverage per target
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -89,8 +91,15 @@ test)
         ctest --preset fuzz -j "$(nproc)"
     fi
     ;;
+fuzz)
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$(nproc)"
+    jobs=$(nproc)
+    [ "$jobs" -gt 4 ] && jobs=4
+    exec bash "$root/tools/run_fuzzers.sh" "$root/build/fuzz" "${2:-10}" "$jobs"
+    ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | package" >&2
+    echo "usage: ./setup.sh run | test [quick] | package | fuzz [MINUTES]" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,6 @@
-# Runs one libFuzzer target for a fixed time over a corpus seeded from SEEDS.
-# Seeds that do not exist (for example ../shared/testdata in a clone made
-# elsewhere) are skipped.
+# Runs one libFuzzer target for a fixed time over a corpus seeded from SEEDS,
+# inputs cut to MAX_LEN bytes. Seeds that do not exist (for example
+# ../shared/testdata in a clone made elsewhere) are skipped.
 file(REMOVE_RECURSE ${CORPUS})
 file(MAKE_DIRECTORY ${CORPUS})
 foreach(seed ${SEEDS})
@@ -16,8 +16,8 @@ foreach(seed ${SEEDS})
   endif()
 endforeach()
 execute_process(
-  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=30
-          -print_final_stats=1 ${CORPUS}
+  COMMAND ${FUZZER} -max_total_time=${SECONDS} -max_len=${MAX_LEN} -rss_limit_mb=2048
+          -timeout=30 -print_final_stats=1 ${CORPUS}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "fuzzer ${FUZZER} failed with ${result}")

@@ -58,16 +58,22 @@ function(vantorel_add_test)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# vantorel_add_fuzzer(NAME name SOURCES ... LIBS ... SEEDS dir-or-file ... [SECONDS n])
+# vantorel_add_fuzzer(NAME name SOURCES ... LIBS ... SEEDS dir-or-file ... [MAX_LEN bytes]
+#                     [SECONDS n])
 # A libFuzzer target, built only in the fuzz preset. Its CTest entry runs it briefly
-# over a fresh copy of its seeds; run it longer by hand with -max_total_time.
+# over a fresh copy of its seeds; `./setup.sh fuzz MINUTES` runs every target
+# longer, from the description written to fuzzers/NAME.txt in the build folder.
+# MAX_LEN (default 65536) bounds the inputs, longer seeds are cut to it.
 function(vantorel_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME;SECONDS" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;SECONDS;MAX_LEN" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT VANTOREL_FUZZ)
     return()
   endif()
   if(NOT F_SECONDS)
     set(F_SECONDS 20)
+  endif()
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN 65536)
   endif()
   add_executable(${F_NAME} ${F_SOURCES})
   vantorel_warnings(${F_NAME})
@@ -83,8 +89,14 @@ function(vantorel_add_fuzzer)
       -DCORPUS=${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_corpus
       "-DSEEDS=${F_SEEDS}"
       -DSECONDS=${F_SECONDS}
+      -DMAX_LEN=${F_MAX_LEN}
       -P ${VANTOREL_SOURCE_ROOT}/cmake/RunFuzzer.cmake)
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
+  set(seed_lines ${F_SEEDS})
+  list(TRANSFORM seed_lines PREPEND "seed ")
+  list(JOIN seed_lines "\n" seed_lines)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers/${F_NAME}.txt
+    CONTENT "binary $<TARGET_FILE:${F_NAME}>\nmax_len ${F_MAX_LEN}\n${seed_lines}\n")
 endfunction()
 
 # vantorel_library(NAME name [LIBS ...] [EXCLUDE file ...])

@@ -7,8 +7,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!decodeDds(data, size, image, &error)) {
         return 0;
     }
-    // Keep the follow-up work small so the fuzzer spends its time on parsing.
-    if (levelByteSize(ImageFormat::Rgba8, image.width, image.height) <= (size_t{1} << 22)) {
+    // Keep the follow-up work small (at most 256 x 256 pixels decoded and
+    // filtered) so the fuzzer spends its time on parsing.
+    if (uint64_t{image.width} * image.height <= 256 * 256) {
         completeMipChain(image);
     }
     return 0;

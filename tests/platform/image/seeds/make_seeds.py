@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the small fuzz seeds in this folder: DDS files of each layout the
-reader accepts (dds/), and tiny PNG, BMP, TGA and JPEG files made with
-ImageMagick (stb/). Run from this folder; the outputs are committed."""
+reader accepts (dds/), tiny PNG, BMP, TGA and JPEG files made with ImageMagick
+(stb/), and regression_* files, inputs that once made a reader misbehave. Run
+from this folder; the outputs are committed."""
 import struct
 import subprocess
 from pathlib import Path
@@ -41,6 +42,12 @@ SEEDS = {
     "dx10_rgba_srgb.dds": dds(2, 2, 0, dxgi=29, payload=ramp(16)),
     "dx10_bc7.dds": dds(4, 4, 0, dxgi=98, payload=ramp(16)),
     "dx10_bc6h.dds": dds(4, 4, 0, dxgi=95, payload=ramp(16)),
+    "ati1.dds": dds(4, 4, 0x4, b"ATI1", payload=ramp(8)),
+    "ati2_mips.dds": dds(8, 4, 0x4, b"ATI2", mips=4, payload=ramp(32 + 16 + 16 + 16)),
+    "bc4s_6x5.dds": dds(6, 5, 0x4, b"BC4S", payload=ramp(32)),
+    "bc5s.dds": dds(4, 4, 0x4, b"BC5S", payload=ramp(16)),
+    "dx10_bc4_snorm.dds": dds(4, 4, 0, dxgi=81, payload=ramp(8)),
+    "dx10_bc5_unorm.dds": dds(4, 4, 0, dxgi=83, payload=ramp(16)),
 }
 
 for name, data in SEEDS.items():
@@ -52,3 +59,23 @@ for name in ["seed.png", "seed.bmp", "seed.tga", "seed.jpg"]:
                     str(HERE / "stb" / name)], check=True)
 subprocess.run(["convert", "-size", "3x2", "gradient:", "-colorspace", "Gray",
                 str(HERE / "stb" / "seed_grey.png")], check=True)
+
+
+def oversized_huffman_table(jpeg):
+    """The first Huffman table of the JPEG declaring 16 x 17 = 272 codes (the
+    decoder once wrote past its tables on such a file)."""
+    at = jpeg.index(b"\xFF\xC4")
+    return jpeg[:at + 5] + bytes([17] * 16) + jpeg[at + 21:]
+
+
+REGRESSIONS = {
+    # A colour-mapped TGA header of 4112 x 14884 and no pixels: once decoded to
+    # a 245 MB image of zeros in 40 s.
+    "regression_tga_header_only.tga": struct.pack("<3BHHB4H2B", 0, 1, 1, 0, 1, 24, 0, 0,
+                                                  4112, 14884, 8, 0),
+    "regression_jpeg_huffman_overflow.jpg":
+        oversized_huffman_table((HERE / "stb" / "seed.jpg").read_bytes()),
+}
+
+for name, data in REGRESSIONS.items():
+    (HERE / "stb" / name).write_bytes(data)
