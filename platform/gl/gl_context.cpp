@@ -38,6 +38,8 @@ GlFeatures readFeatures() {
     f.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     f.s3tcSrgb = f.s3tc && (epoxy_has_gl_extension("GL_EXT_texture_sRGB") ||
                             epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc_srgb"));
+    f.rgtc = atLeast(f, 3, 0) || epoxy_has_gl_extension("GL_ARB_texture_compression_rgtc") ||
+             epoxy_has_gl_extension("GL_EXT_texture_compression_rgtc");
     f.bptc = atLeast(f, 4, 2) || epoxy_has_gl_extension("GL_ARB_texture_compression_bptc");
     GLint strategy = GL_NO_RESET_NOTIFICATION;
     const bool resetQuery = atLeast(f, 4, 5) || epoxy_has_gl_extension("GL_KHR_robustness");

@@ -56,6 +56,7 @@ struct GlFeatures {
     float maxAnisotropy = 1.0f;
     bool s3tc = false;       // DXT1/3/5 (GL_EXT_texture_compression_s3tc)
     bool s3tcSrgb = false;   // their sRGB forms
+    bool rgtc = false;       // BC4 and BC5, unsigned and signed (GL 3.0 or its extensions)
     bool bptc = false;       // BC7 and its sRGB form (GL_ARB_texture_compression_bptc or 4.2)
     bool robustness = false; // glGetGraphicsResetStatus is available
     int maxSamples = 1;

@@ -76,6 +76,14 @@ GLenum compressedFormat(ImageFormat format, bool srgb) {
         return srgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT : GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
     case ImageFormat::Bc3:
         return srgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    case ImageFormat::Bc4:
+        return GL_COMPRESSED_RED_RGTC1;
+    case ImageFormat::Bc4Signed:
+        return GL_COMPRESSED_SIGNED_RED_RGTC1;
+    case ImageFormat::Bc5:
+        return GL_COMPRESSED_RG_RGTC2;
+    case ImageFormat::Bc5Signed:
+        return GL_COMPRESSED_SIGNED_RG_RGTC2;
     case ImageFormat::Bc6hUnsigned:
         return GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT;
     case ImageFormat::Bc6hSigned:
@@ -83,17 +91,37 @@ GLenum compressedFormat(ImageFormat format, bool srgb) {
     case ImageFormat::Bc7:
         return srgb ? GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM : GL_COMPRESSED_RGBA_BPTC_UNORM;
     case ImageFormat::Rgba8:
+    case ImageFormat::Rgba8Signed:
         return 0;
     }
     return 0;
 }
 
-bool isS3tc(ImageFormat f) {
-    return f == ImageFormat::Bc1 || f == ImageFormat::Bc2 || f == ImageFormat::Bc3;
+// Whether the context samples a block-compressed format as it is stored.
+bool contextSamples(ImageFormat format, bool srgb, const GlFeatures& features) {
+    switch (format) {
+    case ImageFormat::Bc1:
+    case ImageFormat::Bc2:
+    case ImageFormat::Bc3:
+        return features.s3tc && (!srgb || features.s3tcSrgb);
+    case ImageFormat::Bc4:
+    case ImageFormat::Bc4Signed:
+    case ImageFormat::Bc5:
+    case ImageFormat::Bc5Signed:
+        return features.rgtc;
+    case ImageFormat::Bc6hUnsigned:
+    case ImageFormat::Bc6hSigned:
+    case ImageFormat::Bc7:
+        return features.bptc;
+    case ImageFormat::Rgba8:
+    case ImageFormat::Rgba8Signed:
+        return false;
+    }
+    return false;
 }
 
-// Converts BC1 to BC3 levels to RGBA8 where the context cannot sample them.
-bool decodeToRgba8(DecodedImage& image) {
+// Converts BC1 to BC5 levels to (signed) RGBA8 where the context cannot sample them.
+bool decodeLevels(DecodedImage& image) {
     for (ImageLevel& level : image.levels) {
         std::vector<uint8_t> rgba;
         if (!decodeBlocksToRgba8(image.format, level.width, level.height, level.data.data(),
@@ -101,22 +129,24 @@ bool decodeToRgba8(DecodedImage& image) {
             return false;
         level.data = std::move(rgba);
     }
-    image.format = ImageFormat::Rgba8;
+    image.format = decodedFormat(image.format);
     return true;
 }
 
 // Picks the GL form of a decoded image; false when the context cannot show it.
 bool chooseFormat(DecodedImage& image, const GlFeatures& features, GlTextureFormat* out) {
-    const bool s3tcUsable = features.s3tc && (!image.srgb || features.s3tcSrgb);
-    if (isS3tc(image.format) && !s3tcUsable && !decodeToRgba8(image))
+    if (isBlockCompressed(image.format) && !contextSamples(image.format, image.srgb, features) &&
+        (!canDecodeBlocks(image.format) || !decodeLevels(image)))
         return false;
     if (image.format == ImageFormat::Rgba8) {
         *out = GlTextureFormat{image.srgb ? GLenum(GL_SRGB8_ALPHA8) : GLenum(GL_RGBA8), GL_RGBA,
                                GL_UNSIGNED_BYTE};
         return true;
     }
-    if (!isS3tc(image.format) && !features.bptc)
-        return false;
+    if (image.format == ImageFormat::Rgba8Signed) {
+        *out = GlTextureFormat{GL_RGBA8_SNORM, GL_RGBA, GL_BYTE};
+        return true;
+    }
     out->internalFormat = compressedFormat(image.format, image.srgb);
     out->compressed = true;
     out->blockBytes = blockBytes(image.format);

@@ -1,7 +1,10 @@
-// CPU decoding of BC1, BC2 and BC3 blocks to RGBA8: for contexts without S3TC,
-// for building missing mip levels, and for comparing against reference images.
+// CPU decoding of BC1 to BC5 blocks to RGBA8 (signed RGBA8 for the signed
+// forms of BC4 and BC5): for contexts without S3TC or RGTC, for building missing
+// mip levels, and for comparing against reference images.
 #include "platform/image/image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -56,27 +59,73 @@ void decodeExplicitAlpha(const uint8_t* block, Texel texels[16]) {
 }
 
 // Two 8-bit end points and 16 3-bit indices into 8 values: six interpolated
-// when the first end point is above the second, otherwise four plus 0 and 255.
-void decodeInterpolatedAlpha(const uint8_t* block, Texel texels[16]) {
-    const uint32_t a0 = block[0], a1 = block[1];
-    uint8_t palette[8] = {uint8_t(a0), uint8_t(a1)};
-    if (a0 > a1) {
-        for (uint32_t i = 1; i < 7; ++i) {
-            palette[i + 1] = blend(a0, 7 - i, a1, i);
+// when the first end point is above the second, otherwise four plus the two
+// extremes. Unsigned end points give 0 to 255 (BC3 alpha, BC4, BC5); signed
+// ones give -127 to 127, stored as two's complement bytes, -128 reading as
+// -127 (the signed forms of BC4 and BC5).
+void decodeChannelBlock(const uint8_t* block, bool isSigned, uint8_t values[16]) {
+    uint8_t palette[8];
+    if (isSigned) {
+        const int e0 = std::max(int(int8_t(block[0])), -127);
+        const int e1 = std::max(int(int8_t(block[1])), -127);
+        const int steps = e0 > e1 ? 7 : 5;
+        palette[0] = uint8_t(int8_t(e0));
+        palette[1] = uint8_t(int8_t(e1));
+        for (int i = 1; i < steps; ++i) {
+            const double mixed = double(e0 * (steps - i) + e1 * i) / steps;
+            palette[i + 1] = uint8_t(int8_t(std::lround(mixed)));
+        }
+        if (steps == 5) {
+            palette[6] = uint8_t(int8_t(-127));
+            palette[7] = 127;
         }
     } else {
-        for (uint32_t i = 1; i < 5; ++i) {
-            palette[i + 1] = blend(a0, 5 - i, a1, i);
+        const uint32_t a0 = block[0], a1 = block[1];
+        palette[0] = uint8_t(a0);
+        palette[1] = uint8_t(a1);
+        if (a0 > a1) {
+            for (uint32_t i = 1; i < 7; ++i) {
+                palette[i + 1] = blend(a0, 7 - i, a1, i);
+            }
+        } else {
+            for (uint32_t i = 1; i < 5; ++i) {
+                palette[i + 1] = blend(a0, 5 - i, a1, i);
+            }
+            palette[6] = 0;
+            palette[7] = 255;
         }
-        palette[6] = 0;
-        palette[7] = 255;
     }
     uint64_t bits = 0;
     for (int i = 0; i < 6; ++i) {
         bits |= uint64_t{block[2 + i]} << (8 * i);
     }
     for (int i = 0; i < 16; ++i) {
-        texels[i][3] = palette[(bits >> (3 * i)) & 7];
+        values[i] = palette[(bits >> (3 * i)) & 7];
+    }
+}
+
+void decodeInterpolatedAlpha(const uint8_t* block, Texel texels[16]) {
+    uint8_t alpha[16];
+    decodeChannelBlock(block, false, alpha);
+    for (int i = 0; i < 16; ++i) {
+        texels[i][3] = alpha[i];
+    }
+}
+
+// BC4 and BC5: one or two channel blocks (red, then green); blue reads 0 and
+// alpha 1 (255 unsigned, 127 signed), as the graphics layer samples them.
+void decodeRedGreenBlock(const uint8_t* block, int channels, bool isSigned, Texel texels[16]) {
+    uint8_t red[16], green[16] = {};
+    decodeChannelBlock(block, isSigned, red);
+    if (channels == 2) {
+        decodeChannelBlock(block + 8, isSigned, green);
+    }
+    const uint8_t one = isSigned ? 127 : 255;
+    for (int i = 0; i < 16; ++i) {
+        texels[i][0] = red[i];
+        texels[i][1] = green[i];
+        texels[i][2] = 0;
+        texels[i][3] = one;
     }
 }
 
@@ -89,9 +138,16 @@ void decodeBlock(ImageFormat format, const uint8_t* block, Texel texels[16]) {
         decodeColourBlock(block + 8, false, texels);
         decodeExplicitAlpha(block, texels);
         break;
-    default:
+    case ImageFormat::Bc3:
         decodeColourBlock(block + 8, false, texels);
         decodeInterpolatedAlpha(block, texels);
+        break;
+    case ImageFormat::Bc4:
+    case ImageFormat::Bc4Signed:
+        decodeRedGreenBlock(block, 1, format == ImageFormat::Bc4Signed, texels);
+        break;
+    default: // Bc5, Bc5Signed
+        decodeRedGreenBlock(block, 2, format == ImageFormat::Bc5Signed, texels);
         break;
     }
 }
@@ -100,7 +156,7 @@ void decodeBlock(ImageFormat format, const uint8_t* block, Texel texels[16]) {
 
 bool decodeBlocksToRgba8(ImageFormat format, uint32_t width, uint32_t height, const uint8_t* blocks,
                          size_t size, std::vector<uint8_t>& rgba) {
-    if (format != ImageFormat::Bc1 && format != ImageFormat::Bc2 && format != ImageFormat::Bc3) {
+    if (!canDecodeBlocks(format)) {
         return false;
     }
     if (width == 0 || height == 0 || width > kMaxImageDimension || height > kMaxImageDimension ||
@@ -123,4 +179,25 @@ bool decodeBlocksToRgba8(ImageFormat format, uint32_t width, uint32_t height, co
         }
     }
     return true;
+}
+
+bool canDecodeBlocks(ImageFormat format) {
+    switch (format) {
+    case ImageFormat::Bc1:
+    case ImageFormat::Bc2:
+    case ImageFormat::Bc3:
+    case ImageFormat::Bc4:
+    case ImageFormat::Bc4Signed:
+    case ImageFormat::Bc5:
+    case ImageFormat::Bc5Signed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ImageFormat decodedFormat(ImageFormat format) {
+    return format == ImageFormat::Bc4Signed || format == ImageFormat::Bc5Signed
+               ? ImageFormat::Rgba8Signed
+               : ImageFormat::Rgba8;
 }

@@ -197,6 +197,8 @@ bool layoutFromDxgi(uint32_t dxgiFormat, Layout& out, std::string* error) {
         {71, ImageFormat::Bc1, false, true},           {72, ImageFormat::Bc1, true, true},
         {74, ImageFormat::Bc2, false, true},           {75, ImageFormat::Bc2, true, true},
         {77, ImageFormat::Bc3, false, true},           {78, ImageFormat::Bc3, true, true},
+        {80, ImageFormat::Bc4, false, false},          {81, ImageFormat::Bc4Signed, false, false},
+        {83, ImageFormat::Bc5, false, false},          {84, ImageFormat::Bc5Signed, false, false},
         {95, ImageFormat::Bc6hUnsigned, false, false}, {96, ImageFormat::Bc6hSigned, false, false},
         {98, ImageFormat::Bc7, false, true},           {99, ImageFormat::Bc7, true, true},
     };
@@ -228,21 +230,48 @@ bool readExtendedHeader(const uint8_t* p, Layout& out, std::string* error) {
     return layoutFromDxgi(readU32(p), out, error);
 }
 
-bool layoutFromFourCC(uint32_t code, Layout& out, std::string* error) {
-    if (code == fourCC('D', 'X', 'T', '1')) {
-        out = {.format = ImageFormat::Bc1, .hasAlpha = true};
-    } else if (code == fourCC('D', 'X', 'T', '3')) {
-        out = {.format = ImageFormat::Bc2, .hasAlpha = true};
-    } else if (code == fourCC('D', 'X', 'T', '5')) {
-        out = {.format = ImageFormat::Bc3, .hasAlpha = true};
-    } else {
-        PixelFormat masked{};
-        if (!maskedFormatFromNumber(code, masked)) {
-            return fail(error, "DDS FourCC names an unsupported format");
+// The block-compressed formats a FourCC names. ATI1 and ATI2 are the older
+// names of BC4 and BC5; ATI2 stores red (X) in its first block and green (Y)
+// in its second, as BC5 does.
+bool blockFormatFromFourCC(uint32_t code, ImageFormat& format, bool& hasAlpha) {
+    struct Known {
+        uint32_t code;
+        ImageFormat format;
+        bool hasAlpha;
+    };
+    static constexpr Known known[] = {
+        {fourCC('D', 'X', 'T', '1'), ImageFormat::Bc1, true},
+        {fourCC('D', 'X', 'T', '3'), ImageFormat::Bc2, true},
+        {fourCC('D', 'X', 'T', '5'), ImageFormat::Bc3, true},
+        {fourCC('A', 'T', 'I', '1'), ImageFormat::Bc4, false},
+        {fourCC('B', 'C', '4', 'U'), ImageFormat::Bc4, false},
+        {fourCC('B', 'C', '4', 'S'), ImageFormat::Bc4Signed, false},
+        {fourCC('A', 'T', 'I', '2'), ImageFormat::Bc5, false},
+        {fourCC('B', 'C', '5', 'U'), ImageFormat::Bc5, false},
+        {fourCC('B', 'C', '5', 'S'), ImageFormat::Bc5Signed, false},
+    };
+    for (const Known& k : known) {
+        if (k.code == code) {
+            format = k.format;
+            hasAlpha = k.hasAlpha;
+            return true;
         }
-        return layoutFromMasks(masked, out, error);
     }
-    return true;
+    return false;
+}
+
+bool layoutFromFourCC(uint32_t code, Layout& out, std::string* error) {
+    ImageFormat format{};
+    bool hasAlpha = false;
+    if (blockFormatFromFourCC(code, format, hasAlpha)) {
+        out = {.format = format, .hasAlpha = hasAlpha};
+        return true;
+    }
+    PixelFormat masked{};
+    if (!maskedFormatFromNumber(code, masked)) {
+        return fail(error, "DDS FourCC names an unsupported format");
+    }
+    return layoutFromMasks(masked, out, error);
 }
 
 // Widens an n-bit value to 8 bits by repeating its bits (so the largest value

@@ -21,9 +21,14 @@ inline constexpr uint64_t kMaxDecodedPixels = 64ull * 1024 * 1024;
 
 enum class ImageFormat : uint8_t {
     Rgba8,        // 4 bytes a pixel
+    Rgba8Signed,  // 4 two's complement bytes a pixel, -127..127 for -1..1 (-128 reads -1)
     Bc1,          // 8-byte 4x4 blocks; a block may mark texels transparent (alpha 0)
     Bc2,          // 16-byte blocks: explicit 4-bit alpha, then a BC1 colour block
     Bc3,          // 16-byte blocks: interpolated alpha, then a BC1 colour block
+    Bc4,          // 8-byte blocks of one channel (red); samples (r, 0, 0, 1)
+    Bc4Signed,    // the same with signed values, -1..1
+    Bc5,          // 16-byte blocks: a BC4 block of red, then one of green; (r, g, 0, 1)
+    Bc5Signed,    // the same with signed values, -1..1
     Bc6hUnsigned, // 16-byte blocks, unsigned half floats (needs BPTC on the GPU)
     Bc6hSigned,   // 16-byte blocks, signed half floats (needs BPTC on the GPU)
     Bc7,          // 16-byte blocks (needs BPTC on the GPU)
@@ -50,6 +55,11 @@ struct DecodedImage {
 
 // True for the block-compressed formats.
 bool isBlockCompressed(ImageFormat format);
+// True for the formats decodeBlocksToRgba8 decodes (BC1 to BC5).
+bool canDecodeBlocks(ImageFormat format);
+// What decodeBlocksToRgba8 makes of a format: Rgba8Signed for the signed forms
+// of BC4 and BC5, Rgba8 otherwise.
+ImageFormat decodedFormat(ImageFormat format);
 // Bytes per 4x4 block (0 for Rgba8).
 uint32_t blockBytes(ImageFormat format);
 // Bytes of one level of the given size in the given format.
@@ -74,15 +84,17 @@ bool decodeDds(const uint8_t* data, size_t size, DecodedImage& out, std::string*
 bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out,
                     std::string* error = nullptr, uint64_t maxPixels = kMaxDecodedPixels);
 
-// Decodes one level of BC1, BC2 or BC3 blocks to RGBA8 (width * height * 4
-// bytes into rgba, resized to fit). False for other formats or when blocks
-// holds fewer bytes than levelByteSize says.
+// Decodes one level of BC1 to BC5 blocks to width * height * 4 bytes in rgba
+// (resized to fit), in decodedFormat(format): BC4 gives (r, 0, 0, 255), BC5
+// (r, g, 0, 255), their signed forms (r, g, 0, 127) as signed bytes. False for
+// other formats or when blocks holds fewer bytes than levelByteSize says.
 bool decodeBlocksToRgba8(ImageFormat format, uint32_t width, uint32_t height, const uint8_t* blocks,
                          size_t size, std::vector<uint8_t>& rgba);
 
 // Fills in the missing levels down to 1 x 1 with a 2 x 2 box filter. RGBA8
-// images are filtered from their last stored level; BC1 to BC3 images are first
-// decoded to RGBA8 (the format becomes Rgba8). BC6H and BC7 cannot be filtered
-// here: the result is false and the image is left as it was, so the caller
-// limits sampling to the stored levels. True when the image has a full chain.
+// images are filtered from their last stored level; BC1 to BC5 images are first
+// decoded (the format becomes decodedFormat of theirs). BC6H and BC7 cannot be
+// filtered here: the result is false and the image is left as it was, so the
+// caller limits sampling to the stored levels. True when the image has a full
+// chain.
 bool completeMipChain(DecodedImage& image);

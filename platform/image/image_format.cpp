@@ -2,17 +2,22 @@
 #include "platform/image/image.h"
 
 bool isBlockCompressed(ImageFormat format) {
-    return format != ImageFormat::Rgba8;
+    return format != ImageFormat::Rgba8 && format != ImageFormat::Rgba8Signed;
 }
 
 uint32_t blockBytes(ImageFormat format) {
     switch (format) {
     case ImageFormat::Rgba8:
+    case ImageFormat::Rgba8Signed:
         return 0;
     case ImageFormat::Bc1:
+    case ImageFormat::Bc4:
+    case ImageFormat::Bc4Signed:
         return 8;
     case ImageFormat::Bc2:
     case ImageFormat::Bc3:
+    case ImageFormat::Bc5:
+    case ImageFormat::Bc5Signed:
     case ImageFormat::Bc6hUnsigned:
     case ImageFormat::Bc6hSigned:
     case ImageFormat::Bc7:

@@ -16,18 +16,34 @@ float linearToSrgb(float c) {
     return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
 }
 
-// Maps stored 8-bit values to the space in which they are averaged, and back.
+enum class Encoding { Unsigned, Srgb, Signed };
+
+// Maps stored 8-bit values to the space in which they are averaged, and back:
+// 0..255 for 0..1 (linear or sRGB), or two's complement -127..127 for -1..1.
 struct ChannelSpace {
     std::array<float, 256> toLinear{};
-    bool srgb = false;
+    Encoding encoding = Encoding::Unsigned;
 
-    explicit ChannelSpace(bool isSrgb) : srgb(isSrgb) {
+    explicit ChannelSpace(Encoding e) : encoding(e) {
         for (int v = 0; v < 256; ++v) {
-            toLinear[v] = isSrgb ? srgbToLinear(v / 255.0f) : v / 255.0f;
+            switch (e) {
+            case Encoding::Unsigned:
+                toLinear[v] = v / 255.0f;
+                break;
+            case Encoding::Srgb:
+                toLinear[v] = srgbToLinear(v / 255.0f);
+                break;
+            case Encoding::Signed:
+                toLinear[v] = std::max(float(int8_t(uint8_t(v))), -127.0f) / 127.0f;
+                break;
+            }
         }
     }
     uint8_t fromLinear(float c) const {
-        const float stored = srgb ? linearToSrgb(c) : c;
+        if (encoding == Encoding::Signed) {
+            return uint8_t(int8_t(std::lround(std::clamp(c, -1.0f, 1.0f) * 127.0f)));
+        }
+        const float stored = encoding == Encoding::Srgb ? linearToSrgb(c) : c;
         return uint8_t(std::clamp(stored * 255.0f + 0.5f, 0.0f, 255.0f));
     }
 };
@@ -61,7 +77,7 @@ ImageLevel halve(const ImageLevel& src, const ChannelSpace& colour, const Channe
     return dst;
 }
 
-bool decodeLevelsToRgba8(DecodedImage& image) {
+bool decodeLevels(DecodedImage& image) {
     std::vector<uint8_t> rgba;
     for (ImageLevel& level : image.levels) {
         if (!decodeBlocksToRgba8(image.format, level.width, level.height, level.data.data(),
@@ -70,7 +86,7 @@ bool decodeLevelsToRgba8(DecodedImage& image) {
         }
         level.data.swap(rgba);
     }
-    image.format = ImageFormat::Rgba8;
+    image.format = decodedFormat(image.format);
     return true;
 }
 
@@ -99,18 +115,21 @@ bool completeMipChain(DecodedImage& image) {
     if (image.levels.size() == full) {
         return true;
     }
-    if (image.format == ImageFormat::Bc6hUnsigned || image.format == ImageFormat::Bc6hSigned ||
-        image.format == ImageFormat::Bc7) {
-        return false;
-    }
-    if (image.format != ImageFormat::Rgba8) {
+    if (isBlockCompressed(image.format)) {
+        if (!canDecodeBlocks(image.format)) {
+            return false;
+        }
         DecodedImage decoded = image;
-        if (!decodeLevelsToRgba8(decoded)) {
+        if (!decodeLevels(decoded)) {
             return false;
         }
         image = std::move(decoded);
     }
-    const ChannelSpace colour(image.srgb), alpha(false);
+    const bool isSigned = image.format == ImageFormat::Rgba8Signed;
+    const ChannelSpace colour(isSigned     ? Encoding::Signed
+                              : image.srgb ? Encoding::Srgb
+                                           : Encoding::Unsigned);
+    const ChannelSpace alpha(isSigned ? Encoding::Signed : Encoding::Unsigned);
     image.levels.reserve(full);
     while (image.levels.size() < full) {
         image.levels.push_back(halve(image.levels.back(), colour, alpha));

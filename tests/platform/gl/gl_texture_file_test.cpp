@@ -2,6 +2,7 @@
 // reference decodes, refusals, and a lit, normal-mapped floor drawn with the
 // project's own floor textures and saved as a PNG.
 #include "gl_test_support.h"
+#include "platform/gl/gl_device_state.h"
 #include "platform/image/image.h"
 
 #include <cmath>
@@ -38,6 +39,7 @@ TEST_F(GlTextureFileTest, DrawsDdsFilesAsTheirReferenceDecodes) {
         const char* dds;
         const char* png;
         int tolerance;
+        bool redOnly = false; // a grey reference of a one-channel file
     };
     const Case cases[] = {
         {"argb-32bpp_MipMaps-1.dds", "argb-32bpp_MipMaps-1.png", 1},
@@ -48,9 +50,22 @@ TEST_F(GlTextureFileTest, DrawsDdsFilesAsTheirReferenceDecodes) {
          8},
         {"dxt5-argb-8bbp-interpolatedalpha_MipMaps-1.dds",
          "dxt5-argb-8bbp-interpolatedalpha_MipMaps-1.png", 8},
+        {"ati1.dds", "ati1.png", 2, true},
+        {"ati2.dds", "ati2.png", 2},
+        {"bc5_unorm.dds", "bc5_unorm.png", 2},
     };
     createDevice(windowedParameters(64, 64));
-    for (const Case& c : cases) {
+    ASSERT_TRUE(features(*gl_).rgtc);
+    // Each file as the context samples it, then the RGTC files once more decoded
+    // on the CPU, as for a context without RGTC.
+    std::vector<Case> runs(std::begin(cases), std::end(cases));
+    for (const Case& c : cases)
+        if (std::string(c.dds).rfind("ati", 0) == 0 || std::string(c.dds).rfind("bc5", 0) == 0)
+            runs.push_back(c);
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        const Case& c = runs[run];
+        gl_->glFeatures.rgtc = run < std::size(cases);
+        SCOPED_TRACE(gl_->glFeatures.rgtc ? "as stored" : "decoded on the CPU");
         DecodedImage reference;
         ASSERT_TRUE(readImageFile((kTestData + c.png).c_str(), reference)) << c.png;
         IDirect3DTexture9* texture = nullptr;
@@ -65,9 +80,65 @@ TEST_F(GlTextureFileTest, DrawsDdsFilesAsTheirReferenceDecodes) {
         const std::vector<uint8_t>& expected = reference.levels[0].data;
         int worst = 0;
         for (std::size_t i = 0; i < expected.size(); ++i)
-            worst = std::max(worst, std::abs(expected[i] - pixels_[i]));
+            if (!c.redOnly || i % 4 == 0)
+                worst = std::max(worst, std::abs(expected[i] - pixels_[i]));
         EXPECT_LE(worst, c.tolerance) << c.dds;
     }
+    gl_->glFeatures.rgtc = true;
+}
+
+// Signed BC5 samples -1..1, the same from RGTC blocks as decoded on the CPU:
+// drawn as value * 0.5 + 0.5 and compared with the CPU decode of the blocks.
+TEST_F(GlTextureFileTest, SignedRedGreenBlocksSampleAsSignedValues) {
+    // 4 x 4, one BC5S block: red runs through its eight palette entries, green
+    // holds the four-value palette with -127 and 127.
+    std::vector<std::uint8_t> blocks = {0x7F, 0x81, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA,
+                                        0x9C, 0x64, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA};
+    std::vector<std::uint8_t> file(128 + 20, 0);
+    auto put = [&](std::size_t at, std::uint32_t v) { std::memcpy(&file[at], &v, 4); };
+    put(0, 0x20534444), put(4, 124), put(8, 0x1007), put(12, 4), put(16, 4), put(76, 32);
+    put(80, 0x4), put(84, 0x30315844), put(108, 0x1000);
+    put(128, 84), put(132, 3), put(140, 1); // DXGI BC5_SNORM, 2D, one texture
+    file.insert(file.end(), blocks.begin(), blocks.end());
+    const std::string path = std::string(VANTOREL_BINARY_ROOT) + "/gl_test_bc5_snorm.dds";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    std::vector<std::uint8_t> decoded;
+    ASSERT_TRUE(
+        decodeBlocksToRgba8(ImageFormat::Bc5Signed, 4, 4, blocks.data(), blocks.size(), decoded));
+    createDevice(windowedParameters(4, 4));
+    ID3DXEffect* effect = loadEffect("signed", R"(uniform sampler2D image;
+sampler image { filter = point; address = clamp; }
+in vec3 position : POSITION;
+in vec2 texCoord : TEXCOORD0;
+varying vec2 uv;
+out vec4 fragColor;
+void vs() { gl_Position = vec4(position, 1.0); uv = texCoord; }
+void fs() { fragColor = texture(image, uv) * 0.5 + 0.5; }
+technique Textured { pass P { vertex = vs; fragment = fs; } }
+)");
+    ASSERT_NE(effect, nullptr);
+    for (bool rgtc : {true, false}) {
+        SCOPED_TRACE(rgtc ? "as stored" : "decoded on the CPU");
+        gl_->glFeatures.rgtc = rgtc;
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &texture), D3D_OK);
+        keep(texture);
+        ASSERT_EQ(effect->SetTexture("image", texture), D3D_OK);
+        clear();
+        draw(effect, "Textured", makeDeclaration(kTexturedElements),
+             makeVertexBuffer(kFullScreenQuad), sizeof(TexturedVertex), 2);
+        readBack();
+        for (std::size_t i = 0; i < decoded.size(); ++i) {
+            const float value =
+                std::max(static_cast<float>(static_cast<std::int8_t>(decoded[i])), -127.0f) /
+                127.0f;
+            const int expected = static_cast<int>(std::lround((value * 0.5f + 0.5f) * 255.0f));
+            EXPECT_NEAR(pixels_[i], expected, 2) << "byte " << i;
+        }
+    }
+    gl_->glFeatures.rgtc = true;
 }
 
 TEST_F(GlTextureFileTest, RefusesWhatItCannotShowAndLoadsBptcWhereOffered) {

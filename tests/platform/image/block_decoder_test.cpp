@@ -95,6 +95,64 @@ TEST(BlockDecoder, Bc3InterpolatesAlphaInBothModes) {
     }
 }
 
+// BC4 and BC5 channel blocks: the unsigned palette is BC3's alpha palette;
+// signed end points read -128 as -127, interpolate in sevenths or fifths
+// rounded to nearest, and the four-value mode adds -127 and 127. Blue is 0,
+// alpha 1 (255 unsigned, 127 signed).
+TEST(BlockDecoder, Bc4AndBc5DecodeRedAndGreenChannels) {
+    auto s = [](int v) { return uint8_t(int8_t(v)); };
+    struct Case {
+        const char* name;
+        ImageFormat format;
+        Bytes red, green; // channel blocks (green empty for BC4)
+        uint8_t expectedRed[8], expectedGreen[8], alpha;
+    };
+    const Case cases[] = {
+        {"BC4 six values",
+         ImageFormat::Bc4,
+         alphaBlock(255, 0),
+         {},
+         {255, 0, 219, 182, 146, 109, 73, 36},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         255},
+        {"BC5 both modes",
+         ImageFormat::Bc5,
+         alphaBlock(255, 0),
+         alphaBlock(0, 255),
+         {255, 0, 219, 182, 146, 109, 73, 36},
+         {0, 255, 51, 102, 153, 204, 0, 255},
+         255},
+        {"BC4 signed six values",
+         ImageFormat::Bc4Signed,
+         alphaBlock(s(127), s(-128)),
+         {},
+         {s(127), s(-127), s(91), s(54), s(18), s(-18), s(-54), s(-91)},
+         {},
+         127},
+        {"BC5 signed, four values and the extremes",
+         ImageFormat::Bc5Signed,
+         alphaBlock(s(-100), s(100)),
+         alphaBlock(s(10), s(-4)),
+         {s(-100), s(100), s(-60), s(-20), s(20), s(60), s(-127), s(127)},
+         {s(10), s(-4), s(8), s(6), s(4), s(2), s(0), s(-2)},
+         127},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes block = c.red;
+        block.insert(block.end(), c.green.begin(), c.green.end());
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(decodeBlocksToRgba8(c.format, 4, 4, block.data(), block.size(), rgba));
+        for (uint32_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(texel(rgba, 4, i % 4, i / 4),
+                      (Rgba{c.expectedRed[i % 8], c.expectedGreen[i % 8], 0, c.alpha}))
+                << i;
+        }
+    }
+    EXPECT_EQ(decodedFormat(ImageFormat::Bc5Signed), ImageFormat::Rgba8Signed);
+    EXPECT_EQ(decodedFormat(ImageFormat::Bc4), ImageFormat::Rgba8);
+}
+
 // A 5 x 2 image spans two blocks across; texels outside the image are dropped.
 TEST(BlockDecoder, PartialBlocksAtTheEdgesAreClipped) {
     Bytes blocks = colourBlock(kRed, kBlue);

@@ -222,10 +222,21 @@ TEST(DdsReader, BlockFormatsStayCompressedAsStored) {
         {"BC2 SRGB", extendedFixture(75, 4, 4, counting(16)), ImageFormat::Bc2, true, 16},
         {"BC3 UNORM", extendedFixture(77, 8, 4, counting(32)), ImageFormat::Bc3, false, 32},
         {"BC3 SRGB", extendedFixture(78, 4, 4, counting(16)), ImageFormat::Bc3, true, 16},
-        {"BC6H UF16", extendedFixture(95, 4, 4, counting(16)), ImageFormat::Bc6hUnsigned, false, 16},
+        {"BC6H UF16", extendedFixture(95, 4, 4, counting(16)), ImageFormat::Bc6hUnsigned, false,
+         16},
         {"BC6H SF16", extendedFixture(96, 4, 4, counting(16)), ImageFormat::Bc6hSigned, false, 16},
         {"BC7 UNORM", extendedFixture(98, 4, 4, counting(16)), ImageFormat::Bc7, false, 16},
         {"BC7 SRGB", extendedFixture(99, 4, 4, counting(16)), ImageFormat::Bc7, true, 16},
+        {"ATI1", blockFixture("ATI1", 4, 4, counting(8)), ImageFormat::Bc4, false, 8},
+        {"BC4U 5x3", blockFixture("BC4U", 5, 3, counting(16)), ImageFormat::Bc4, false, 16},
+        {"BC4S", blockFixture("BC4S", 4, 4, counting(8)), ImageFormat::Bc4Signed, false, 8},
+        {"ATI2", blockFixture("ATI2", 4, 4, counting(16)), ImageFormat::Bc5, false, 16},
+        {"BC5U", blockFixture("BC5U", 8, 4, counting(32)), ImageFormat::Bc5, false, 32},
+        {"BC5S", blockFixture("BC5S", 4, 4, counting(16)), ImageFormat::Bc5Signed, false, 16},
+        {"BC4 UNORM", extendedFixture(80, 4, 4, counting(8)), ImageFormat::Bc4, false, 8},
+        {"BC4 SNORM", extendedFixture(81, 4, 4, counting(8)), ImageFormat::Bc4Signed, false, 8},
+        {"BC5 UNORM", extendedFixture(83, 4, 4, counting(16)), ImageFormat::Bc5, false, 16},
+        {"BC5 SNORM", extendedFixture(84, 4, 4, counting(16)), ImageFormat::Bc5Signed, false, 16},
     };
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,7 +360,8 @@ std::vector<RefusedCase> refusedCases() {
         {"zero height", edited(rgbaFixture(), [](DdsFixture& s) { s.height = 0; })},
         {"width above the limit", edited(rgbaFixture(), [](DdsFixture& s) { s.width = 16385; })},
         {"absurd height", edited(rgbaFixture(), [](DdsFixture& s) { s.height = 0x01000001; })},
-        {"huge but short", edited(rgbaFixture(), [](DdsFixture& s) { s.width = s.height = 16384; })},
+        {"huge but short",
+         edited(rgbaFixture(), [](DdsFixture& s) { s.width = s.height = 16384; })},
         {"cube map", edited(rgbaFixture(), [](DdsFixture& s) { s.caps2 = kCaps2CubeMap; })},
         {"volume", edited(rgbaFixture(), [](DdsFixture& s) { s.caps2 = kCaps2Volume; })},
         {"depth", edited(rgbaFixture(), [](DdsFixture& s) { s.flags |= kFlagDepth, s.depth = 2; })},
@@ -366,7 +378,8 @@ std::vector<RefusedCase> refusedCases() {
                     s.bitCount = 16, s.masks = {0xF800, 0x7E0, 0x1F0000, 0};
                 })},
         {"overlapping masks", edited(rgbaFixture(), [](DdsFixture& s) { s.masks.g = 0xFF0000; })},
-        {"alpha overlapping red", edited(rgbaFixture(), [](DdsFixture& s) { s.masks.a = 0xFF0000; })},
+        {"alpha overlapping red",
+         edited(rgbaFixture(), [](DdsFixture& s) { s.masks.a = 0xFF0000; })},
         {"24-bit luminance",
          edited(rgbaFixture(),
                 [](DdsFixture& s) {
@@ -389,17 +402,18 @@ std::vector<RefusedCase> refusedCases() {
                                                        s.payload = counting(16 + 3);
                                                })},
         {"unsupported FourCC DXT2", buildDds(blockFixture("DXT2", 4, 4, counting(16)))},
-        {"unsupported FourCC ATI2", buildDds(blockFixture("ATI2", 4, 4, counting(16)))},
+        {"ATI2 one block short", buildDds(blockFixture("ATI2", 8, 4, counting(16)))},
         {"FourCC zero",
          edited(blockFixture("DXT1", 4, 4, counting(16)), [](DdsFixture& s) { s.fourCC = 0; })},
         {"unsupported DXGI format", buildDds(extendedFixture(93, 4, 4, counting(64)))},
-        {"BC4", buildDds(extendedFixture(80, 4, 4, counting(8)))},
-        {"3D extended dimension",
-         edited(extendedFixture(71, 4, 4, counting(8)), [](DdsFixture& s) { s.dx10.dimension = 4; })},
+        {"BC4 typeless", buildDds(extendedFixture(79, 4, 4, counting(8)))},
+        {"BC5 typeless", buildDds(extendedFixture(82, 4, 4, counting(16)))},
+        {"3D extended dimension", edited(extendedFixture(71, 4, 4, counting(8)),
+                                         [](DdsFixture& s) { s.dx10.dimension = 4; })},
         {"extended cube",
          edited(extendedFixture(71, 4, 4, counting(8)), [](DdsFixture& s) { s.dx10.misc = 0x4; })},
-        {"texture array",
-         edited(extendedFixture(71, 4, 4, counting(16)), [](DdsFixture& s) { s.dx10.arraySize = 2; })},
+        {"texture array", edited(extendedFixture(71, 4, 4, counting(16)),
+                                 [](DdsFixture& s) { s.dx10.arraySize = 2; })},
     };
     Bytes shortExtended = buildDds(extendedFixture(71, 4, 4, {}));
     shortExtended.resize(128 + 10);

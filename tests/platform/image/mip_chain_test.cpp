@@ -73,6 +73,26 @@ TEST(MipChain, BlockCompressedLevelsAreDecodedFirst) {
     EXPECT_EQ(image.levels[2].data, (Bytes{255, 0, 0, 255}));
 }
 
+// Signed BC5: red alternates 127 and -127 by column, green is -127. Averaged as
+// signed values, red becomes 0 one level down; averaging the stored bytes as
+// unsigned would give -128.
+TEST(MipChain, SignedBlocksAreAveragedAsSignedValues) {
+    DecodedImage image;
+    image.format = ImageFormat::Bc5Signed;
+    image.width = image.height = 4;
+    image.levels.push_back({4,
+                            4,
+                            {0x7F, 0x81, 0x08, 0x82, 0x20, 0x08, 0x82, 0x20, // red: 0, 1, 0, 1
+                             0x80, 0x80, 0, 0, 0, 0, 0, 0}});                // green: -127
+    ASSERT_TRUE(completeMipChain(image));
+    EXPECT_EQ(image.format, ImageFormat::Rgba8Signed);
+    ASSERT_EQ(image.levels.size(), 3u);
+    EXPECT_EQ(image.levels[0].data[0], 0x7F);
+    EXPECT_EQ(image.levels[0].data[4], 0x81);
+    EXPECT_EQ(image.levels[1].data,
+              (Bytes{0, 0x81, 0, 0x7F, 0, 0x81, 0, 0x7F, 0, 0x81, 0, 0x7F, 0, 0x81, 0, 0x7F}));
+}
+
 TEST(MipChain, FullChainsAreLeftAloneAndBptcIsRefused) {
     DecodedImage full = rgbaImage(1, 1, {1, 2, 3, 4});
     EXPECT_TRUE(completeMipChain(full));

@@ -44,7 +44,8 @@ TEST(SharedDds, DecodesToTheReferenceImages) {
     struct Case {
         const char* name;
         ImageFormat format;
-        int tolerance; // per channel; 0 for uncompressed files
+        int tolerance;        // per channel; 0 for uncompressed files
+        bool redOnly = false; // the reference is a grey decode of the one channel
     };
     const Case cases[] = {
         {"argb-32bpp_MipMaps-1", ImageFormat::Rgba8, 0},
@@ -54,6 +55,9 @@ TEST(SharedDds, DecodesToTheReferenceImages) {
         {"dxt1-rgb-4bbp-noalpha_MipMaps-1", ImageFormat::Bc1, 2},
         {"dxt3-argb-8bbp-explicitalpha_MipMaps-1", ImageFormat::Bc2, 2},
         {"dxt5-argb-8bbp-interpolatedalpha_MipMaps-1", ImageFormat::Bc3, 2},
+        {"ati1", ImageFormat::Bc4, 1, true},
+        {"ati2", ImageFormat::Bc5, 1},
+        {"bc5_unorm", ImageFormat::Bc5, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,6 +72,9 @@ TEST(SharedDds, DecodesToTheReferenceImages) {
         int worst = 0;
         size_t worstAt = 0;
         for (size_t i = 0; i < decoded.size(); ++i) {
+            if (c.redOnly && i % 4 != 0) {
+                continue;
+            }
             const int difference = std::abs(int(decoded[i]) - int(reference[i]));
             if (difference > worst) {
                 worst = difference;
