@@ -3,13 +3,13 @@
 // object and texture unit per texture parameter.
 #include "platform/d3dx9.h"
 #include "platform/effect/effect_file.h"
+#include "platform/file/regular_file.h"
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/content_files.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -424,15 +424,14 @@ void GlEffect::destroyObjects() {
     samplers_.clear();
 }
 
-// Reads at most kMaxEffectFileBytes + 1 bytes, so an oversized file is refused by the parser.
+// Reads at most kMaxEffectFileBytes + 1 bytes, so an oversized file is refused by
+// the parser; anything but a regular file is refused at once.
 bool readText(const char* path, std::string* text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::vector<std::uint8_t> bytes;
+    if (!readRegularFile(path, kMaxEffectFileBytes, OverLimit::ReadPrefix, bytes))
         return false;
-    text->assign(kMaxEffectFileBytes + 1, '\0');
-    file.read(text->data(), static_cast<std::streamsize>(text->size()));
-    text->resize(static_cast<std::size_t>(file.gcount()));
-    return !file.bad();
+    text->assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 // Passes that share a stage function fail on it alike; each line is kept once,

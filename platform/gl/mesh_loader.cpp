@@ -1,31 +1,13 @@
 // D3DXLoadMeshFromXA on the OpenGL device: reads the file, hands it to our X
 // reader (platform/xfile) and puts the merged mesh in a GlMesh.
+#include "platform/file/regular_file.h"
 #include "platform/gl/mesh.h"
 #include "platform/sdl/content_files.h"
 #include "platform/xfile/x_reader.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 namespace {
-
-// The whole file, when it is a regular file the reader would take.
-bool readWholeFile(const char* path, std::vector<std::uint8_t>& bytes) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > xfile::kMaxFileBytes) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    return in.gcount() == static_cast<std::streamsize>(size);
-}
 
 // D3DXMATERIAL records followed by the zero-terminated texture names they
 // point to, all in one buffer.
@@ -83,7 +65,7 @@ HRESULT D3DXLoadMeshFromXA(const char* path, DWORD, IDirect3DDevice9* device,
     }
     const std::string file = content_files::resolve(path);
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(file.c_str(), bytes)) {
+    if (!readRegularFile(file.c_str(), xfile::kMaxFileBytes, OverLimit::Refuse, bytes)) {
         content_files::reportUnreadable(path, file);
         return E_FAIL;
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,6 +121,45 @@ TEST_F(StartupErrorsTest, EachMissingOrCorruptFileShowsItsMessage) {
         EXPECT_FALSE(outcome.windowShown) << c.file;
         EXPECT_NE(outcome.output.find(failed + c.message), std::string::npos)
             << c.file << " " << static_cast<int>(c.damage) << "\n"
+            << outcome.output;
+    }
+}
+
+// Content that would make a reader wait or work without end: a FIFO in place of
+// any content file (opening it would wait for a writer), and an 18-byte TGA
+// header declaring 4112 x 14884 pixels in place of a texture (it would decode
+// to 245 MB of zeros). Each is refused at once with its file's message; a run
+// that waited would miss the exit the harness waits for.
+TEST_F(StartupErrorsTest, HostileContentIsRefusedAtOnce) {
+    const std::string hugeTgaHeader("\0\1\1\0\0\1\0\x18\0\0\0\0\x10\x10\x24\x3a\x08\0", 18);
+    struct Case {
+        const char* file;
+        bool fifo; // otherwise the TGA header
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Content/Shaders/parallax_normal_mapping.fx", true,
+         "Failed to load parallax_normal_mapping.fx."},
+        {"Content/Shaders/blinn_phong.fx", true, "Failed to load blinn_phong.fx."},
+        {"Content/Models/bigship1.x", true, "Failed to load bigship1.x."},
+        {"Content/Models/bigship1_hull.dds", true, "Failed to load bigship1.x."},
+        {"Content/Textures/floor_normal_map.dds", true, "Failed to load floor_normal_map.dds."},
+        {"Content/Models/bigship1_hull.dds", false, "Failed to load bigship1.x."},
+        {"Content/Textures/floor_color_map.dds", false, "Failed to load floor_color_map.dds."},
+    };
+    for (const Case& c : cases) {
+        ContentCopy content;
+        if (c.fifo) {
+            content.remove(c.file);
+            ASSERT_EQ(mkfifo(content.file(c.file).c_str(), 0600), 0) << c.file;
+        } else {
+            content.write(c.file, hugeTgaHeader);
+        }
+        const Outcome outcome = runFrom(screen, content);
+        EXPECT_EQ(outcome.exitCode, 0) << c.file << "\n" << outcome.output;
+        EXPECT_FALSE(outcome.windowShown) << c.file;
+        EXPECT_NE(outcome.output.find(failed + c.message), std::string::npos)
+            << c.file << (c.fifo ? " as a FIFO" : " as a huge TGA header") << "\n"
             << outcome.output;
     }
 }

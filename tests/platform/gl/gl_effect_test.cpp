@@ -5,6 +5,8 @@
 
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,12 +237,20 @@ TEST_F(GlDeviceTest, ReportsCompileAndParseErrorsAsPathLineMessage) {
             distinct.insert(line);
         EXPECT_EQ(static_cast<int>(distinct.size()), count) << c.name << ": " << text;
     }
-    // A missing file gives no text, so the caller reports it in its own words.
-    ID3DXEffect* effect = nullptr;
-    const auto [hr, text] =
-        load(device_, std::string(VANTOREL_BINARY_ROOT) + "/no_such_effect.fx", &effect);
-    EXPECT_LT(hr, 0);
-    EXPECT_EQ(text, "<no buffer>");
+    // A missing file gives no text, so the caller reports it in its own words;
+    // so does a FIFO, refused at once rather than waited on for a writer.
+    const std::string fifo =
+        std::string(VANTOREL_BINARY_ROOT) + "/gl_test_fifo_" + std::to_string(getpid()) + ".fx";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path :
+         {std::string(VANTOREL_BINARY_ROOT) + "/no_such_effect.fx", fifo}) {
+        ID3DXEffect* effect = nullptr;
+        const auto [hr, text] = load(device_, path, &effect);
+        EXPECT_LT(hr, 0) << path;
+        EXPECT_EQ(text, "<no buffer>") << path;
+    }
+    std::remove(fifo.c_str());
 }
 
 TEST_F(GlDeviceTest, MalformedFilesFailCleanly) {

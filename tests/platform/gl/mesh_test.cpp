@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +165,10 @@ TEST_F(GlMeshTest, BadCallsAndFilesFailWithoutAMesh) {
     const std::string good = writeFile("good.x", kTwoSquares);
     const std::string malformed = writeFile("bad.x", "xof 0303txt 0032 Mesh { 3; 0;0;0;; }");
     const std::string directory = std::string(VANTOREL_BINARY_ROOT);
+    const std::string fifo =
+        std::string(VANTOREL_BINARY_ROOT) + "/mesh_test_fifo_" + std::to_string(getpid()) + ".x";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ID3DXBuffer* adjacency = nullptr;
     const struct {
         const char* name;
@@ -173,6 +179,7 @@ TEST_F(GlMeshTest, BadCallsAndFilesFailWithoutAMesh) {
     } cases[] = {
         {"missing file", "no/such/file.x", device_, nullptr, E_FAIL},
         {"a directory", directory.c_str(), device_, nullptr, E_FAIL},
+        {"a FIFO", fifo.c_str(), device_, nullptr, E_FAIL},
         {"malformed file", malformed.c_str(), device_, nullptr, D3DXERR_INVALIDDATA},
         {"no path", nullptr, device_, nullptr, D3DERR_INVALIDCALL},
         {"no device", good.c_str(), nullptr, nullptr, D3DERR_INVALIDCALL},
@@ -191,6 +198,7 @@ TEST_F(GlMeshTest, BadCallsAndFilesFailWithoutAMesh) {
     EXPECT_EQ(D3DXLoadMeshFromXA(good.c_str(), D3DXMESH_MANAGED, device_, nullptr, nullptr, nullptr,
                                  nullptr, nullptr),
               D3DERR_INVALIDCALL);
+    std::remove(fifo.c_str());
 }
 
 TEST_F(GlMeshTest, EachSubsetDrawsWhereTheMatricesPutIt) {
