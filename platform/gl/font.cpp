@@ -40,13 +40,13 @@ void main() { fragColor = vec4(color.rgb, color.a * texture(atlas, uv).r); }
 )";
 
 GLuint compileShader(GLenum stage, const char* source) {
-    const GLuint shader = glCreateShader(stage);
+    const GLuint shader = createGlShader(stage);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        glDeleteShader(shader);
+        deleteGlNames(GlObjectKind::Shader, &shader, 1);
         return 0;
     }
     return shader;
@@ -57,19 +57,19 @@ GLuint linkTextProgram() {
     const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
     GLuint program = 0;
     if (vertex != 0 && fragment != 0) {
-        program = glCreateProgram();
+        program = createGlProgram();
         glAttachShader(program, vertex);
         glAttachShader(program, fragment);
         glLinkProgram(program);
         GLint ok = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (ok != GL_TRUE) {
-            glDeleteProgram(program);
+            deleteGlNames(GlObjectKind::Program, &program, 1);
             program = 0;
         }
     }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    const GLuint shaders[] = {vertex, fragment};
+    deleteGlNames(GlObjectKind::Shader, shaders, 2);
     return program;
 }
 
@@ -109,7 +109,7 @@ class GlFont final : public ID3DXFont {
         viewportLocation_ = glGetUniformLocation(program_, "viewport");
         colorLocation_ = glGetUniformLocation(program_, "color");
         uniformsKnown_ = false;
-        glGenTextures(1, &texture_);
+        texture_ = genGlName(GlObjectKind::Texture);
         bindTexture(device_, kUploadTextureUnit, texture_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, face_.atlasWidth, face_.atlasHeight, 0, GL_RED,
                      GL_UNSIGNED_BYTE, face_.atlas.data());
@@ -118,8 +118,8 @@ class GlFont final : public ID3DXFont {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenVertexArrays(1, &vertexArray_);
-        glGenBuffers(1, &buffer_);
+        vertexArray_ = genGlName(GlObjectKind::VertexArray);
+        buffer_ = genGlName(GlObjectKind::Buffer);
         // The attributes are the font's own vertex array's state, set once here.
         bindVertexArray(device_, vertexArray_);
         bindArrayBuffer(device_, buffer_);

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 GLuint makeRenderbuffer(GLenum format, int width, int height, int samples) {
-    GLuint name = 0;
-    glGenRenderbuffers(1, &name);
+    const GLuint name = genGlName(GlObjectKind::Renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, name);
     if (samples > 1)
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
@@ -28,8 +31,8 @@ bool complete(GLuint framebuffer) {
 void deleteNames(GlBackBuffer& b) {
     const GLuint framebuffers[] = {b.framebuffer, b.resolveFramebuffer};
     const GLuint renderbuffers[] = {b.color, b.depth, b.resolveColor};
-    glDeleteFramebuffers(2, framebuffers);
-    glDeleteRenderbuffers(3, renderbuffers);
+    deleteGlNames(GlObjectKind::Framebuffer, framebuffers, 2);
+    deleteGlNames(GlObjectKind::Renderbuffer, renderbuffers, 3);
     b = GlBackBuffer{};
 }
 
@@ -50,6 +53,19 @@ GLenum depthFormatOf(D3DFORMAT format) {
     return format == D3DFMT_D24S8 ? GL_DEPTH24_STENCIL8 : 0;
 }
 
+void keepLargeBuffersOutOfTheHeap() {
+#if defined(__GLIBC__)
+    // glibc serves a large block from its own mapping, but once such a block
+    // is freed it raises that threshold to the block's size, so the next back
+    // buffers (and the driver's storage for them) come from the heap, whose
+    // freed middle it never gives back: each full-screen round trip left tens
+    // of megabytes resident. A fixed threshold keeps every block of a
+    // megabyte or more in a mapping of its own, returned when freed.
+    static const bool once = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+    (void)once;
+#endif
+}
+
 bool createBackBuffer(GlBackBuffer& b, int width, int height, int samples) {
     b = GlBackBuffer{};
     b.width = width;
@@ -57,7 +73,7 @@ bool createBackBuffer(GlBackBuffer& b, int width, int height, int samples) {
     b.samples = samples > 1 ? samples : 1;
     b.color = makeRenderbuffer(GL_RGBA8, width, height, b.samples);
     b.depth = makeRenderbuffer(GL_DEPTH24_STENCIL8, width, height, b.samples);
-    glGenFramebuffers(1, &b.framebuffer);
+    b.framebuffer = genGlName(GlObjectKind::Framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, b.color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
@@ -65,7 +81,7 @@ bool createBackBuffer(GlBackBuffer& b, int width, int height, int samples) {
     bool ok = complete(b.framebuffer);
     if (ok && b.samples > 1) {
         b.resolveColor = makeRenderbuffer(GL_RGBA8, width, height, 1);
-        glGenFramebuffers(1, &b.resolveFramebuffer);
+        b.resolveFramebuffer = genGlName(GlObjectKind::Framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, b.resolveFramebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   b.resolveColor);

@@ -103,7 +103,7 @@ void initializeContextState(GlDevice& device) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glDisable(GL_SCISSOR_TEST);
-    glGenVertexArrays(1, &device.vertexArray);
+    device.vertexArray = genGlName(GlObjectKind::VertexArray);
     invalidateStateShadow(device);
     // What was just set is known; the first draws need not set it again.
     device.shadow.cullFace = GL_BACK;

@@ -66,7 +66,7 @@ GlDevice::~GlDevice() {
         return;
     SDL_GL_MakeCurrent(window, context);
     destroyBackBuffer(*this);
-    glDeleteVertexArrays(1, &vertexArray);
+    deleteGlNames(GlObjectKind::VertexArray, &vertexArray, 1);
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
 }
@@ -447,7 +447,7 @@ void deleteGlTexture(GlDevice& device, GLuint texture) {
     for (GLuint& t : device.shadow.textures)
         if (t == texture)
             t = kUnknownName;
-    glDeleteTextures(1, &texture);
+    deleteGlNames(GlObjectKind::Texture, &texture, 1);
 }
 
 void deleteGlProgram(GlDevice& device, GLuint program) {
@@ -457,7 +457,7 @@ void deleteGlProgram(GlDevice& device, GLuint program) {
         device.shadow.program = kUnknownName;
     if (device.desiredProgram == program)
         device.desiredProgram = 0;
-    glDeleteProgram(program);
+    deleteGlNames(GlObjectKind::Program, &program, 1);
 }
 
 void deleteGlSampler(GlDevice& device, GLuint sampler) {
@@ -466,7 +466,7 @@ void deleteGlSampler(GlDevice& device, GLuint sampler) {
     for (GLuint& s : device.shadow.samplers)
         if (s == sampler)
             s = kUnknownName;
-    glDeleteSamplers(1, &sampler);
+    deleteGlNames(GlObjectKind::Sampler, &sampler, 1);
 }
 
 void deleteGlVertexArray(GlDevice& device, GLuint vertexArray) {
@@ -474,7 +474,7 @@ void deleteGlVertexArray(GlDevice& device, GLuint vertexArray) {
         return;
     if (device.shadow.vertexArray == vertexArray)
         device.shadow.vertexArray = kUnknownName;
-    glDeleteVertexArrays(1, &vertexArray);
+    deleteGlNames(GlObjectKind::VertexArray, &vertexArray, 1);
 }
 
 GlFrameCounts lastFrameCounts(const GlDevice& device) {

@@ -33,6 +33,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -125,6 +126,31 @@ void deleteGlProgram(GlDevice& device, GLuint program);
 void deleteGlSampler(GlDevice& device, GLuint sampler);
 void deleteGlVertexArray(GlDevice& device, GLuint vertexArray);
 // GL_UNPACK_ALIGNMENT and GL_PACK_ALIGNMENT stay 1 on the device's context.
+
+// GL object names, counted by kind while they live. Every platform/gl object
+// makes and deletes its names through these (never glGen* / glDelete*
+// directly), so the counts are the names alive on the device's context.
+enum class GlObjectKind {
+    Buffer,
+    Texture,
+    Sampler,
+    Renderbuffer,
+    Framebuffer,
+    VertexArray,
+    Shader,
+    Program
+};
+inline constexpr std::size_t kGlObjectKindCount = 8;
+using GlObjectCounts = std::array<long, kGlObjectKindCount>;
+GLuint genGlName(GlObjectKind kind); // not for shaders and programs
+GLuint createGlShader(GLenum stage);
+GLuint createGlProgram();
+void deleteGlNames(GlObjectKind kind, const GLuint* names, int count); // 0 names are skipped
+// The context that held every name is gone: start again from zero.
+void forgetGlNames();
+// For tests: how many names of each kind are alive now.
+GlObjectCounts liveGlObjects();
+const char* glObjectKindName(GlObjectKind kind);
 
 // The GL texture name of one of our textures (0 for nullptr or a foreign one).
 GLuint glTextureName(IDirect3DTexture9* texture);

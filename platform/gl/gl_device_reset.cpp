@@ -48,9 +48,14 @@ bool rebuildBackBuffer(GlDevice& device, D3DPRESENT_PARAMETERS& p) {
     }
     const int samples =
         p.MultiSampleType == D3DMULTISAMPLE_NONE ? 1 : static_cast<int>(p.MultiSampleType);
-    destroyBackBuffer(device);
-    if (!createBackBuffer(device.backBuffer, width, height, samples))
-        return false;
+    const GlBackBuffer& current = device.backBuffer;
+    const bool sameStorage = current.framebuffer != 0 && current.width == width &&
+                             current.height == height && current.samples == std::max(1, samples);
+    if (!sameStorage) { // a reset after a focus loss keeps the storage it has
+        destroyBackBuffer(device);
+        if (!createBackBuffer(device.backBuffer, width, height, samples))
+            return false;
+    }
     device.shadow.viewportKnown = false;
     p.BackBufferWidth = static_cast<UINT>(width);
     p.BackBufferHeight = static_cast<UINT>(height);
@@ -63,6 +68,7 @@ bool rebuildBackBuffer(GlDevice& device, D3DPRESENT_PARAMETERS& p) {
 bool recreateContext(GlDevice& device) {
     SDL_GL_MakeCurrent(device.window, nullptr);
     SDL_GL_DeleteContext(device.context);
+    forgetGlNames(); // they died with the context
     device.backBuffer = GlBackBuffer{};
     device.context = createGlContext(device.window, &device.glFeatures);
     if (device.context == nullptr)
@@ -97,6 +103,7 @@ std::vector<int> supportedSampleCounts(GLenum internalFormat, int maxSamples) {
 
 HRESULT createGlDevice(SDL_Window* window, D3DPRESENT_PARAMETERS* parameters, GlDevice** result) {
     *result = nullptr;
+    keepLargeBuffersOutOfTheHeap();
     auto* device = new GlDevice;
     device->window = window;
     device->context = createGlContext(window, &device->glFeatures);

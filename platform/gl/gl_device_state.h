@@ -133,6 +133,9 @@ void initializeContextState(GlDevice& device);
 bool contextResetReported(const GlDevice& device);
 
 // gl_back_buffer.cpp
+// Makes the C library map large blocks on their own and unmap them when
+// freed (done once, when the first device is made).
+void keepLargeBuffersOutOfTheHeap();
 bool createBackBuffer(GlBackBuffer& backBuffer, int width, int height, int samples);
 void destroyBackBuffer(GlDevice& device);
 // Binds a single-sampled framebuffer holding the back buffer's image for

@@ -310,7 +310,7 @@ GLuint GlEffect::compile(GLenum stage, const EffectPass& pass, std::string* erro
     const std::string source =
         buildStageSource(file_, pass, vertex ? ShaderStage::Vertex : ShaderStage::Fragment,
                          !features(device_).clipControl);
-    const GLuint shader = glCreateShader(stage);
+    const GLuint shader = createGlShader(stage);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
@@ -318,7 +318,7 @@ GLuint GlEffect::compile(GLenum stage, const EffectPass& pass, std::string* erro
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
         *errors += formatCompilerLog(path_, infoLog(shader, false), pass.line, file_.lineCount);
-        glDeleteShader(shader);
+        deleteGlNames(GlObjectKind::Shader, &shader, 1);
         return 0;
     }
     return shader;
@@ -328,10 +328,10 @@ bool GlEffect::link(const EffectPass& pass, PassProgram& result, std::string* er
     const GLuint vertex = compile(GL_VERTEX_SHADER, pass, errors);
     const GLuint fragment = vertex ? compile(GL_FRAGMENT_SHADER, pass, errors) : 0;
     if (fragment == 0) {
-        glDeleteShader(vertex);
+        deleteGlNames(GlObjectKind::Shader, &vertex, 1);
         return false;
     }
-    const GLuint program = glCreateProgram();
+    const GLuint program = createGlProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
     for (const EffectVertexInput& input : file_.inputs)
@@ -340,13 +340,13 @@ bool GlEffect::link(const EffectPass& pass, PassProgram& result, std::string* er
                              input.name.c_str());
     glBindFragDataLocation(program, 0, file_.outputName.c_str());
     glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    const GLuint shaders[] = {vertex, fragment};
+    deleteGlNames(GlObjectKind::Shader, shaders, 2);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
         *errors += formatCompilerLog(path_, infoLog(program, true), pass.line, 0);
-        glDeleteProgram(program);
+        deleteGlNames(GlObjectKind::Program, &program, 1);
         return false;
     }
     result.program = program;
@@ -368,8 +368,7 @@ void GlEffect::makeSamplers() {
     samplers_.assign(file_.samplers.size(), 0);
     for (std::size_t s = 0; s < file_.samplers.size(); ++s) {
         const SamplerStates& states = file_.samplers[s];
-        GLuint sampler = 0;
-        glGenSamplers(1, &sampler);
+        const GLuint sampler = genGlName(GlObjectKind::Sampler);
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
                             static_cast<GLint>(glFilterMin(states.filter)));
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,

@@ -200,8 +200,7 @@ void GlTexture::create() {
         return;
     while (glGetError() != GL_NO_ERROR) {
     }
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    const GLuint name = genGlName(GlObjectKind::Texture);
     bindTexture(device_, kUploadTextureUnit, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size() - 1));

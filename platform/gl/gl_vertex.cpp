@@ -161,8 +161,7 @@ HRESULT GlVertexBuffer::Unlock() {
 GLuint createGlBuffer(GlDevice& device, GLenum target, const void* data, std::size_t bytes) {
     if (!makeCurrent(device))
         return 0;
-    GLuint name = 0;
-    glGenBuffers(1, &name);
+    const GLuint name = genGlName(GlObjectKind::Buffer);
     if (target == GL_ELEMENT_ARRAY_BUFFER) {
         bindIndexBuffer(device, name);
     } else {
@@ -197,7 +196,7 @@ void deleteGlBuffer(GlDevice& device, GLuint buffer) {
     for (GlAttributeShadow& attribute : s.attributes)
         if (attribute.buffer == buffer)
             attribute.known = false;
-    glDeleteBuffers(1, &buffer);
+    deleteGlNames(GlObjectKind::Buffer, &buffer, 1);
 }
 
 void bindArrayBuffer(GlDevice& device, GLuint buffer) {
