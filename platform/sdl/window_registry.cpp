@@ -55,6 +55,7 @@ bool acquireVideo() {
     if (!startVideo()) {
         return false;
     }
+    endPromptlyWhenTheDisplayIsLost();
     held = true;
     // Registered after SDL starts, so it runs after the destructors of objects
     // made later (the input devices), which may still call SDL.

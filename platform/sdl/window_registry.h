@@ -28,6 +28,10 @@ bool acquireVideo();
 // dummy only when SDL_VIDEODRIVER names them). When none starts it writes one
 // line on standard error, "No display found: " and SDL's reasons, and fails.
 bool startVideo();
+// On X11: when the connection to the display is lost, one line on standard
+// error and the process ends at once (exit's handlers would use the dead
+// connection and never return).
+void endPromptlyWhenTheDisplayIsLost();
 
 const WindowClassEntry* findClass(std::string_view name);
 // Adds a class; its atom, or 0 when the name is taken.

@@ -191,6 +191,14 @@ VirtualScreen::~VirtualScreen() {
     stop(server_);
 }
 
+void VirtualScreen::killServer() {
+    if (server_ > 0) {
+        kill(-server_, SIGKILL);
+        reap(server_, true);
+        server_ = -1;
+    }
+}
+
 bool VirtualScreen::startWindowManager() {
     if (!ok()) {
         return false;
@@ -338,6 +346,10 @@ std::optional<int> Program::waitForExit(double seconds) {
         pause(0.02);
     }
     return exitCode_;
+}
+
+void Program::abandonDisplayConnection() {
+    static_cast<void>(session_.release()); // deliberately never closed
 }
 
 double Program::cpuSeconds() const {

@@ -45,6 +45,8 @@ class VirtualScreen {
     // Starts openbox on this screen, for tests that need a window manager
     // (minimising, window frames). True once it has taken over the screen.
     bool startWindowManager();
+    // Kills the X server at once, as a crash or a dropped connection would.
+    void killServer();
 
   private:
     pid_t server_ = -1;
@@ -112,6 +114,9 @@ class Program {
     double cpuSeconds() const;
     // What it wrote to standard output and standard error.
     std::string output() const;
+    // For a test that kills the server: the harness's own connection is left
+    // unclosed, since closing a dead one makes Xlib end the test process.
+    void abandonDisplayConnection();
 
   private:
     std::string display_;
