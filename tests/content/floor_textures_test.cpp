@@ -28,8 +28,8 @@ const std::uint8_t* pixel(const ImageLevel& level, std::uint32_t x, std::uint32_
 
 struct TextureCase {
     const char* name;
-    bool luminance;   // stored as L8: red, green and blue read the same value
-    bool unitVectors; // holds unit vectors, renormalised at every level
+    bool luminance; // stored as L8: red, green and blue read the same value
+    bool alpha;     // carries a fourth channel (the normal map's gloss)
 };
 
 void PrintTo(const TextureCase& c, std::ostream* out) {
@@ -42,7 +42,7 @@ TEST_P(FloorTexture, IsA512SquareWithAFullBoxFilteredMipChain) {
     const DecodedImage image = load(GetParam().name);
     ASSERT_EQ(image.format, ImageFormat::Rgba8);
     EXPECT_FALSE(image.srgb);
-    EXPECT_FALSE(image.hasAlpha);
+    EXPECT_EQ(image.hasAlpha, GetParam().alpha);
     ASSERT_EQ(image.width, 512u);
     ASSERT_EQ(image.height, 512u);
     ASSERT_EQ(image.levels.size(), 10u);
@@ -50,36 +50,19 @@ TEST_P(FloorTexture, IsA512SquareWithAFullBoxFilteredMipChain) {
         EXPECT_EQ(image.levels[i].width, 512u >> i);
         EXPECT_EQ(image.levels[i].height, 512u >> i);
     }
-    // Each level is the 2 x 2 mean of the one above, within rounding; the
-    // normal map's vectors point along the mean of the four above them.
-    const bool vectors = GetParam().unitVectors;
+    // Each level is the 2 x 2 mean of the one above, within rounding, in every
+    // channel: the normal map's vectors too, which are not renormalised.
+    const int channels = GetParam().alpha ? 4 : 3;
     for (std::size_t i = 1; i < image.levels.size(); ++i) {
         const ImageLevel &above = image.levels[i - 1], &level = image.levels[i];
         for (std::uint32_t y = 0; y < level.height; ++y) {
             for (std::uint32_t x = 0; x < level.width; ++x) {
-                double mean[3] = {0, 0, 0}, stored[3] = {0, 0, 0};
-                for (int c = 0; c < 3; ++c) {
+                for (int c = 0; c < channels; ++c) {
                     const int sum =
                         pixel(above, 2 * x, 2 * y)[c] + pixel(above, 2 * x + 1, 2 * y)[c] +
                         pixel(above, 2 * x, 2 * y + 1)[c] + pixel(above, 2 * x + 1, 2 * y + 1)[c];
-                    if (!vectors) {
-                        ASSERT_LE(std::abs(pixel(level, x, y)[c] * 4 - sum), 4)
-                            << "level " << i << " texel " << x << "," << y;
-                    }
-                    mean[c] = sum / (4 * 127.5) - 1.0;
-                    stored[c] = pixel(level, x, y)[c] / 127.5 - 1.0;
-                }
-                if (vectors) {
-                    const double meanLength =
-                        std::sqrt(mean[0] * mean[0] + mean[1] * mean[1] + mean[2] * mean[2]);
-                    const double storedLength = std::sqrt(
-                        stored[0] * stored[0] + stored[1] * stored[1] + stored[2] * stored[2]);
-                    ASSERT_NEAR(storedLength, 1.0, 0.02)
-                        << "level " << i << " texel " << x << "," << y;
-                    const double cosine =
-                        (mean[0] * stored[0] + mean[1] * stored[1] + mean[2] * stored[2]) /
-                        (meanLength * storedLength);
-                    ASSERT_GT(cosine, 0.999) << "level " << i << " texel " << x << "," << y;
+                    ASSERT_LE(std::abs(pixel(level, x, y)[c] * 4 - sum), 4)
+                        << "level " << i << " texel " << x << "," << y << " channel " << c;
                 }
             }
         }
@@ -179,6 +162,60 @@ TEST(FloorNormalMap, LeansAgainstTheHeightMapsSlopes) {
     EXPECT_GT(agreeingV, steepAlongV * 97 / 100);
     ASSERT_GT(flat, 1000);
     EXPECT_GT(facingUp, flat * 9 / 10) << "level ground should face straight out";
+}
+
+// The normal map's vectors are unit length at the top level and shorter
+// further down the chain, where texels average slopes that disagree: the
+// floor's shader widens the highlight by as much.
+TEST(FloorNormalMap, MipLevelsKeepTheShortenedMeanOfTheirNormals) {
+    const DecodedImage normal = load("floor_normal_map.dds");
+    ASSERT_GE(normal.levels.size(), 6u);
+    const auto meanLength = [&](const ImageLevel& level) {
+        double total = 0;
+        for (std::uint32_t y = 0; y < level.height; ++y) {
+            for (std::uint32_t x = 0; x < level.width; ++x) {
+                double squared = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const double v = pixel(level, x, y)[c] / 127.5 - 1.0;
+                    squared += v * v;
+                }
+                total += std::sqrt(squared);
+            }
+        }
+        return total / (level.width * level.height);
+    };
+    EXPECT_NEAR(meanLength(normal.levels[0]), 1.0, 0.01);
+    EXPECT_LT(meanLength(normal.levels[3]), meanLength(normal.levels[0]) - 0.01);
+    EXPECT_LT(meanLength(normal.levels[5]), meanLength(normal.levels[3]));
+}
+
+// Gloss, in the normal map's alpha: mortar is dull, stone faces shine, and some
+// worn spots shine clearly more than the usual stone face.
+TEST(FloorNormalMap, GlossIsLowInTheMortarAndVariesOverTheStones) {
+    const DecodedImage height = load("floor_height_map.dds");
+    const DecodedImage normal = load("floor_normal_map.dds");
+    ASSERT_FALSE(height.levels.empty());
+    ASSERT_FALSE(normal.levels.empty());
+    const ImageLevel &h = height.levels[0], &n = normal.levels[0];
+    ASSERT_EQ(h.data.size(), n.data.size());
+    double mortarGloss = 0, stoneGloss = 0;
+    int mortar = 0, stone = 0, worn = 0;
+    for (std::size_t i = 0; i < h.data.size(); i += 4) {
+        if (h.data[i] < 50) {
+            mortarGloss += n.data[i + 3];
+            ++mortar;
+        } else if (h.data[i] > 170) {
+            stoneGloss += n.data[i + 3];
+            ++stone;
+            worn += n.data[i + 3] > 170;
+        }
+    }
+    ASSERT_GT(mortar, 1000);
+    ASSERT_GT(stone, 1000);
+    EXPECT_LT(mortarGloss / mortar, 30.0);
+    EXPECT_GT(stoneGloss / stone, 70.0);
+    EXPECT_GT(worn, stone / 50) << "worn, smoother spots";
+    EXPECT_LT(worn, stone / 3);
 }
 
 // Mortar lies low and stone faces high, so the height map spans most of its range.

@@ -1,7 +1,5 @@
 #include "tools/dds_writer/mip_chain.h"
 
-#include <cmath>
-
 namespace dds {
 
 int bytesPerTexel(TexelLayout layout) {
@@ -46,27 +44,7 @@ void averageChannels(const Footprint& footprint, int channels, std::uint8_t* out
     }
 }
 
-// Blue, green, red hold z, y, x of a vector mapped from [-1, 1] to [0, 255].
-void averageUnitVectors(const Footprint& footprint, std::uint8_t* out) {
-    double vector[3] = {0.0, 0.0, 0.0};
-    for (const std::uint8_t* texel : footprint.texels) {
-        for (int c = 0; c < 3; ++c) {
-            vector[c] += texel[c] / 127.5 - 1.0;
-        }
-    }
-    const double length =
-        std::sqrt(vector[0] * vector[0] + vector[1] * vector[1] + vector[2] * vector[2]);
-    for (int c = 0; c < 3; ++c) {
-        const double unit = length > 0.0 ? vector[c] / length : (c == 0 ? 1.0 : 0.0);
-        const double scaled = (unit + 1.0) * 127.5 + 0.5;
-        out[c] = static_cast<std::uint8_t>(scaled < 0.0 ? 0.0 : (scaled > 255.0 ? 255.0 : scaled));
-    }
-    const int fourth = footprint.texels[0][3] + footprint.texels[1][3] + footprint.texels[2][3] +
-                       footprint.texels[3][3];
-    out[3] = static_cast<std::uint8_t>((fourth + 2) / 4);
-}
-
-TexelImage halve(const TexelImage& source, MipFilter filter) {
+TexelImage halve(const TexelImage& source) {
     const int width = source.width > 1 ? source.width / 2 : 1;
     const int height = source.height > 1 ? source.height / 2 : 1;
     TexelImage level = makeImage(width, height, source.layout);
@@ -74,11 +52,7 @@ TexelImage halve(const TexelImage& source, MipFilter filter) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Footprint footprint = footprintOf(source, x, y);
-            if (filter == MipFilter::UnitVectorAverage && channels == 4) {
-                averageUnitVectors(footprint, texelAt(level, x, y));
-            } else {
-                averageChannels(footprint, channels, texelAt(level, x, y));
-            }
+            averageChannels(footprint, channels, texelAt(level, x, y));
         }
     }
     return level;
@@ -86,10 +60,10 @@ TexelImage halve(const TexelImage& source, MipFilter filter) {
 
 } // namespace
 
-std::vector<TexelImage> buildMipChain(const TexelImage& top, MipFilter filter) {
+std::vector<TexelImage> buildMipChain(const TexelImage& top) {
     std::vector<TexelImage> levels{top};
     while (levels.back().width > 1 || levels.back().height > 1) {
-        levels.push_back(halve(levels.back(), filter));
+        levels.push_back(halve(levels.back()));
     }
     return levels;
 }

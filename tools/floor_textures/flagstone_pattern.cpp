@@ -14,16 +14,23 @@ int wrap(int i, int period) {
 
 struct Point {
     double x, y;
+    double weight; // subtracted from the squared distance: heavier stones reach farther
 };
 
-// The centre of grid cell (cx, cy), in grid units; cells outside the tile
-// repeat the centres of the cells they wrap onto.
+// The centre of grid cell (cx, cy), in grid units, and its weight; cells
+// outside the tile repeat the cells they wrap onto.
 Point cellCentre(const FlagstoneLayout& layout, int cx, int cy) {
     const auto wx = static_cast<std::uint32_t>(wrap(cx, layout.cellsPerSide));
     const auto wy = static_cast<std::uint32_t>(wrap(cy, layout.cellsPerSide));
     const double jx = hashUnit(wx, wy, layout.seed) - 0.5;
     const double jy = hashUnit(wx, wy, layout.seed + 1u) - 0.5;
-    return {cx + 0.5 + jx * layout.jitter, cy + 0.5 + jy * layout.jitter};
+    const double w = (hashUnit(wx, wy, layout.seed + 2u) - 0.5) * 2.0 * layout.weight;
+    return {cx + 0.5 + jx * layout.jitter, cy + 0.5 + jy * layout.jitter, w};
+}
+
+// The power of (px, py) with respect to a weighted centre.
+double power(const Point& c, double px, double py) {
+    return (c.x - px) * (c.x - px) + (c.y - py) * (c.y - py) - c.weight;
 }
 
 int floorToInt(double value) {
@@ -37,13 +44,13 @@ StoneSample sampleStone(const FlagstoneLayout& layout, double u, double v) {
     const double px = u * layout.cellsPerSide, py = v * layout.cellsPerSide;
     const int gx = floorToInt(px), gy = floorToInt(py);
 
-    // The nearest centre among the surrounding cells.
+    // The centre of least power among the surrounding cells (weights let a
+    // stone reach past its neighbour's cell, so look two cells around).
     int bestX = gx, bestY = gy;
     double bestDistance = 1e30;
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            const Point c = cellCentre(layout, gx + dx, gy + dy);
-            const double d = (c.x - px) * (c.x - px) + (c.y - py) * (c.y - py);
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const double d = power(cellCentre(layout, gx + dx, gy + dy), px, py);
             if (d < bestDistance) {
                 bestDistance = d;
                 bestX = gx + dx;
@@ -52,20 +59,21 @@ StoneSample sampleStone(const FlagstoneLayout& layout, double u, double v) {
         }
     }
 
-    // Distance to the nearest border: the bisectors between that centre and
-    // each neighbouring centre, looked for two cells around it.
+    // Distance to the nearest border: each border is the straight line where
+    // the powers of two centres agree, and the point lies (power difference) /
+    // (2 x centre distance) from it. Looked for three cells around.
     const Point nearest = cellCentre(layout, bestX, bestY);
+    const double ownPower = power(nearest, px, py);
     double edge = 1e30;
-    for (int dy = -2; dy <= 2; ++dy) {
-        for (int dx = -2; dx <= 2; ++dx) {
+    for (int dy = -3; dy <= 3; ++dy) {
+        for (int dx = -3; dx <= 3; ++dx) {
             if (dx == 0 && dy == 0) {
                 continue;
             }
             const Point other = cellCentre(layout, bestX + dx, bestY + dy);
             const double ax = other.x - nearest.x, ay = other.y - nearest.y;
             const double length = std::sqrt(ax * ax + ay * ay);
-            const double midX = (nearest.x + other.x) * 0.5, midY = (nearest.y + other.y) * 0.5;
-            const double d = ((midX - px) * ax + (midY - py) * ay) / length;
+            const double d = (power(other, px, py) - ownPower) / (2.0 * length);
             if (d < edge) {
                 edge = d;
             }

@@ -1,15 +1,18 @@
 #pragma once
-// The flagstones of one floor tile: the cells of a jittered grid that wraps
-// around the tile's edges (a Voronoi pattern on a torus). Each texel belongs to
-// the stone whose centre is nearest; the mortar runs along the cell borders.
+// The flagstones of one floor tile: the cells of a jittered, weighted grid that
+// wraps around the tile's edges (a power diagram on a torus: each centre
+// carries a weight, so stones differ in size and their borders stay straight).
+// Each texel belongs to the stone whose weighted distance is smallest; the
+// mortar runs along the cell borders.
 #include <cstdint>
 
 namespace floor_textures {
 
 struct FlagstoneLayout {
-    int cellsPerSide = 5;    // stones per tile side before jitter
-    double jitter = 0.8;     // how far a centre may wander inside its cell, 0 to 1
-    std::uint32_t seed = 17; // picks the centres
+    int cellsPerSide = 6;    // stones per tile side before jitter
+    double jitter = 0.9;     // how far a centre may wander inside its cell, 0 to 1
+    double weight = 0.22;    // how much a stone may grow or shrink, in squared cell units
+    std::uint32_t seed = 17; // picks the centres and weights
 };
 
 struct StoneSample {

@@ -10,9 +10,9 @@ namespace floor_textures {
 namespace {
 
 // Sizes in tile units (the tile is 1 x 1; at 512 texels one texel is 1/512).
-constexpr double mortarHalfWidth = 0.0055;
-constexpr double chipDepth = 0.0045;    // how far worn chips reach into a stone
-constexpr double bevelWidth = 0.024;    // the rounded, worn rim of each stone
+constexpr double mortarHalfWidth = 0.0065;
+constexpr double chipDepth = 0.005;     // how far worn chips reach into a stone
+constexpr double bevelWidth = 0.02;     // the rounded, worn rim of a stone of average wear
 constexpr double warpAmplitude = 0.014; // how wavy the mortar lines run
 constexpr double bumpScale = 14.0;
 
@@ -33,6 +33,9 @@ enum Seed : std::uint32_t {
     tint = 113,
     stains = 114,
     grain = 115,
+    wear = 116,
+    stoneWear = 117,
+    stoneGloss = 118,
 };
 
 struct Rgb {
@@ -42,13 +45,22 @@ struct Rgb {
 constexpr Rgb stonePalette[] = {
     {0.68, 0.65, 0.60}, // warm grey
     {0.74, 0.67, 0.56}, // sandstone
-    {0.58, 0.59, 0.60}, // slate
+    {0.56, 0.58, 0.60}, // slate
     {0.63, 0.57, 0.50}, // brown
-    {0.79, 0.77, 0.71}, // limestone
-    {0.70, 0.60, 0.55}, // red sandstone
+    {0.78, 0.76, 0.70}, // limestone
+    {0.70, 0.59, 0.54}, // red sandstone
+    {0.50, 0.51, 0.50}, // dark basalt
+    {0.73, 0.69, 0.57}, // ochre
 };
 constexpr int paletteSize = sizeof(stonePalette) / sizeof(stonePalette[0]);
 constexpr Rgb mortarColor = {0.34, 0.32, 0.29};
+
+// Gloss, 0 dull to 1 polished: mortar is dull, stone faces satin, and spots
+// worn by feet smoother still.
+constexpr double mortarGloss = 0.05;
+constexpr double satinGloss = 0.3;  // the dullest stone face
+constexpr double satinSpread = 0.2; // how much glossier the glossiest stone is
+constexpr double wornGloss = 0.35;  // added on the most worn spots
 
 double clamp01(double value) {
     return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
@@ -67,8 +79,14 @@ struct TexelSample {
     StoneSample stone;
     double rim = 0;      // 0 in the mortar, rising over the worn rim to 1 on the stone's face
     double height = 0;   // in [0, 1]
+    double gloss = 0;    // in [0, 1]
     double u = 0, v = 0; // the warped position
 };
+
+double smoothStep(double edge0, double edge1, double x) {
+    const double t = clamp01((x - edge0) / (edge1 - edge0));
+    return t * t * (3.0 - 2.0 * t);
+}
 
 TexelSample sampleTexel(double u, double v) {
     static const FlagstoneLayout layout;
@@ -77,11 +95,14 @@ TexelSample sampleTexel(double u, double v) {
     t.v = v + (fractalNoise(u, v, 6, 3, Seed::warpV) - 0.5) * 2.0 * warpAmplitude;
     t.stone = sampleStone(layout, t.u, t.v);
 
-    const double chip = chipDepth * fractalNoise(u, v, 48, 3, Seed::chips);
-    const double across = clamp01((t.stone.edgeDistance - mortarHalfWidth - chip) / bevelWidth);
+    // Some stones are worn round, others keep sharper edges.
+    const auto stoneId = static_cast<std::uint32_t>(t.stone.stone);
+    const double stoneWear = hashUnit(stoneId, 0, Seed::stoneWear);
+    const double chip = chipDepth * (0.5 + stoneWear) * fractalNoise(u, v, 48, 3, Seed::chips);
+    const double bevel = bevelWidth * (0.6 + 0.8 * stoneWear);
+    const double across = clamp01((t.stone.edgeDistance - mortarHalfWidth - chip) / bevel);
     t.rim = across * (2.0 - across);
 
-    const auto stoneId = static_cast<std::uint32_t>(t.stone.stone);
     const double tilt = (hashUnit(stoneId, 0, Seed::tiltU) - 0.5) * (t.u - t.stone.centreU) +
                         (hashUnit(stoneId, 0, Seed::tiltV) - 0.5) * (t.v - t.stone.centreV);
     const double face = 0.78 + 0.14 * hashUnit(stoneId, 0, Seed::stoneHeight) + 0.9 * tilt +
@@ -89,14 +110,19 @@ TexelSample sampleTexel(double u, double v) {
                         0.015 * (valueNoise(u, v, 128, Seed::pits) - 0.5);
     const double mortar = 0.08 + 0.08 * fractalNoise(u, v, 64, 2, Seed::mortarGrain);
     t.height = clamp01(mortar + (face - mortar) * t.rim);
+
+    const double worn = smoothStep(0.52, 0.72, fractalNoise(u, v, 5, 4, Seed::wear));
+    const double stoneGloss = satinGloss + satinSpread * hashUnit(stoneId, 0, Seed::stoneGloss) +
+                              wornGloss * worn * (0.5 + stoneWear);
+    t.gloss = clamp01(mortarGloss + (stoneGloss - mortarGloss) * t.rim * t.rim);
     return t;
 }
 
 Rgb stoneColor(const TexelSample& t, double u, double v, std::uint32_t texelHash) {
     const auto stoneId = static_cast<std::uint32_t>(t.stone.stone);
     const Rgb base = stonePalette[hash3(stoneId, 0, Seed::palette) % paletteSize];
-    const double bright = 0.86 + 0.24 * hashUnit(stoneId, 0, Seed::brightness);
-    const double mottle = 0.80 + 0.38 * fractalNoise(u, v, 6, 4, Seed::mottling);
+    const double bright = 0.9 + 0.3 * hashUnit(stoneId, 0, Seed::brightness);
+    const double mottle = 0.84 + 0.34 * fractalNoise(u, v, 6, 4, Seed::mottling);
     const double warm = (fractalNoise(u, v, 4, 3, Seed::tint) - 0.5) * 0.12;
     const double stainNoise = fractalNoise(u, v, 10, 4, Seed::stains);
     const double stain = stainNoise > 0.6 ? 1.0 - 0.9 * (stainNoise - 0.6) : 1.0;
@@ -127,8 +153,9 @@ void putColor(dds::TexelImage& image, int x, int y, const Rgb& c) {
 
 } // namespace
 
-dds::TexelImage buildNormalMap(const std::vector<double>& height, int size, double scale) {
-    dds::TexelImage image = dds::makeImage(size, size, dds::TexelLayout::X8R8G8B8);
+dds::TexelImage buildNormalMap(const std::vector<double>& height, const std::vector<double>& gloss,
+                               int size, double scale) {
+    dds::TexelImage image = dds::makeImage(size, size, dds::TexelLayout::A8R8G8B8);
     const auto at = [&](int x, int y) {
         return height[static_cast<std::size_t>(wrap(y, size)) * size + wrap(x, size)];
     };
@@ -148,7 +175,7 @@ dds::TexelImage buildNormalMap(const std::vector<double>& height, int size, doub
             texel[0] = toByte((nz / length + 1.0) * 0.5);
             texel[1] = toByte((ny / length + 1.0) * 0.5);
             texel[2] = toByte((nx / length + 1.0) * 0.5);
-            texel[3] = 255;
+            texel[3] = toByte(gloss[static_cast<std::size_t>(y) * size + x]);
         }
     }
     return image;
@@ -159,18 +186,20 @@ FloorMaps buildFloorMaps(int size) {
                    dds::makeImage(size, size, dds::TexelLayout::L8),
                    {}};
     std::vector<double> height(static_cast<std::size_t>(size) * size);
+    std::vector<double> gloss(height.size());
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double u = (x + 0.5) / size, v = (y + 0.5) / size;
             const TexelSample t = sampleTexel(u, v);
             height[static_cast<std::size_t>(y) * size + x] = t.height;
+            gloss[static_cast<std::size_t>(y) * size + x] = t.gloss;
             *dds::texelAt(maps.height, x, y) = toByte(t.height);
             const std::uint32_t texelHash =
                 hash3(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), Seed::grain);
             putColor(maps.color, x, y, texelColor(t, u, v, texelHash));
         }
     }
-    maps.normal = buildNormalMap(height, size, bumpScale);
+    maps.normal = buildNormalMap(height, gloss, size, bumpScale);
     return maps;
 }
 

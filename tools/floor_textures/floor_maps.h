@@ -10,13 +10,15 @@ namespace floor_textures {
 struct FloorMaps {
     dds::TexelImage color;  // X8R8G8B8
     dds::TexelImage height; // L8: 0 deepest mortar, 255 highest stone
-    dds::TexelImage normal; // X8R8G8B8: red +u, green +v, blue out of the surface
+    dds::TexelImage normal; // A8R8G8B8: red +u, green +v, blue out of the surface, alpha gloss
 };
 
 // A tangent-space normal map of a wrapping height field (row-major, values in
-// [0, 1]): x along +u (columns), y along +v (rows), z out of the surface.
-// bumpScale is how many texels high a height of 1 stands.
-dds::TexelImage buildNormalMap(const std::vector<double>& height, int size, double bumpScale);
+// [0, 1]): x along +u (columns), y along +v (rows), z out of the surface; the
+// alpha holds gloss (same layout and range). bumpScale is how many texels high
+// a height of 1 stands.
+dds::TexelImage buildNormalMap(const std::vector<double>& height, const std::vector<double>& gloss,
+                               int size, double bumpScale);
 
 FloorMaps buildFloorMaps(int size);
 

@@ -13,10 +13,9 @@ namespace {
 
 constexpr int tileSize = 512;
 
-bool writeTexture(const std::string& directory, const char* name, const dds::TexelImage& top,
-                  dds::MipFilter filter) {
+bool writeTexture(const std::string& directory, const char* name, const dds::TexelImage& top) {
     const std::string path = directory + "/" + name;
-    if (!dds::writeFile(path, dds::encodeDds(dds::buildMipChain(top, filter)))) {
+    if (!dds::writeFile(path, dds::encodeDds(dds::buildMipChain(top)))) {
         std::fprintf(stderr, "vantorel_floor_textures: cannot write %s: %s\n", path.c_str(),
                      std::strerror(errno));
         return false;
@@ -38,10 +37,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const floor_textures::FloorMaps maps = floor_textures::buildFloorMaps(tileSize);
-    const bool written =
-        writeTexture(directory, "floor_color_map.dds", maps.color, dds::MipFilter::Average) &&
-        writeTexture(directory, "floor_height_map.dds", maps.height, dds::MipFilter::Average) &&
-        writeTexture(directory, "floor_normal_map.dds", maps.normal,
-                     dds::MipFilter::UnitVectorAverage);
+    const bool written = writeTexture(directory, "floor_color_map.dds", maps.color) &&
+                         writeTexture(directory, "floor_height_map.dds", maps.height) &&
+                         writeTexture(directory, "floor_normal_map.dds", maps.normal);
     return written ? 0 : 1;
 }

@@ -65,8 +65,7 @@ int main(int argc, char** argv) {
         report(writeText(modelPath, ship_model::writeXText(ship, shipMaterials(), "bigship1")),
                modelPath) &&
         report(dds::writeFile(texturePath,
-                              dds::encodeDds(dds::buildMipChain(ship_model::buildHullTexture(),
-                                                                dds::MipFilter::Average))),
+                              dds::encodeDds(dds::buildMipChain(ship_model::buildHullTexture()))),
                texturePath);
     std::printf("bigship1: %zu vertices, %zu triangles\n", ship.vertices.size(),
                 ship.triangles.size());
