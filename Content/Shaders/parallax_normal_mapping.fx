@@ -1,6 +1,9 @@
 // The floor: tangent-space normal mapping under one spot light, with or
-// without a parallax offset of the texture coordinate from the height map.
-// Blinn-Phong with the material's colours and shininess.
+// without parallax occlusion mapping (a ray march through the height map).
+// Blinn-Phong with the material's colours and shininess, scaled per texel by
+// the stone's gloss (the normal map's alpha) and widened where the normal
+// map's mip level averaged normals that disagree (their mean is shorter than
+// one), so distant relief does not sparkle.
 
 struct Light {
     vec3 dir;            // where the spot points (world space)
@@ -28,7 +31,7 @@ uniform vec3 cameraPos;
 uniform vec4 globalAmbient;
 uniform Light light;
 uniform Material material;
-uniform vec2 scaleBias; // height x scale + bias is the parallax offset
+uniform vec2 scaleBias; // height x scale + bias: how far a texel stands above the surface
 uniform sampler2D colorMapTexture;
 uniform sampler2D normalMapTexture;
 uniform sampler2D heightMapTexture;
@@ -45,10 +48,11 @@ sampler normalMapTexture {
     maxAnisotropy = 16;
 }
 
+// The ray march reads the height map many times, at one mip level per pixel:
+// bilinear is enough there.
 sampler heightMapTexture {
-    filter = anisotropic;
+    filter = linear;
     address = wrap;
-    maxAnisotropy = 16;
 }
 
 in vec3 position : POSITION;
@@ -88,48 +92,149 @@ float spotIntensity(vec3 toLight, float distance) {
     return cone * reach;
 }
 
-// Blinn-Phong of the spot light at a surface point with normal n (world space).
-vec4 shadeFloor(vec3 point, vec3 n, vec3 toEye, vec2 texel) {
+// Smooth noise over the floor in world units: it varies the stones' colour
+// and wear across the floor, so the texture's repeats do not line up into a
+// visible grid. Continuous everywhere, so it draws no seam at the texture's
+// edges. The lattice values come from multiplications and fractions only,
+// which every driver evaluates alike (unlike a large sine).
+float latticeValue(vec2 cell) {
+    vec2 q = fract(cell * vec2(0.1031, 0.1173));
+    q += dot(q, q.yx + 19.19);
+    return fract((q.x + q.y) * q.y);
+}
+
+float worldNoise(vec2 p) {
+    vec2 cell = floor(p);
+    vec2 f = p - cell;
+    vec2 w = f * f * (3.0 - 2.0 * f);
+    float a = latticeValue(cell), b = latticeValue(cell + vec2(1.0, 0.0));
+    float c = latticeValue(cell + vec2(0.0, 1.0)), d = latticeValue(cell + vec2(1.0, 1.0));
+    return mix(mix(a, b, w.x), mix(c, d, w.x), w.y);
+}
+
+// What the maps say about one point of the floor.
+struct Surface {
+    vec3 normal;        // unit, world space
+    float spread;       // variance of the normals the mip level averaged, 0 for one texel
+    float gloss;        // 0 dull (mortar) to 1 polished by wear
+    vec3 albedo;
+};
+
+// The maps at texel, the tangent-space normal taken to world space.
+Surface readSurface(vec2 texel, vec3 t, vec3 b, vec3 n) {
+    Surface s;
+    vec4 normalTexel = texture(normalMapTexture, texel);
+    vec3 tangentNormal = normalTexel.rgb * 2.0 - 1.0;
+    float normalLength = max(length(tangentNormal), 1e-4);
+    // Toksvig: a mean of unit normals of length L has a spread of about
+    // (1 - L) / L; a single stored texel is short by up to 0.01 from 8-bit
+    // rounding alone, which is not roughness.
+    s.spread = max((1.0 - normalLength) / normalLength - 0.01, 0.0);
+    tangentNormal /= normalLength;
+    s.normal = normalize(t * tangentNormal.x + b * tangentNormal.y + n * tangentNormal.z);
+    s.gloss = normalTexel.a;
+    s.albedo = texture(colorMapTexture, texel).rgb;
+
+    // Broad patches of the floor a little warmer or cooler, darker or worn smoother.
+    vec2 place = worldPos.xz;
+    float tone = worldNoise(place * 0.55 + vec2(3.1, 7.7)) * 0.65 + worldNoise(place * 1.9) * 0.35;
+    float warmth = worldNoise(place * 0.8 + vec2(11.3, 2.9)) - 0.5;
+    s.albedo *= (0.84 + 0.3 * tone) * vec3(1.0 + 0.12 * warmth, 1.0, 1.0 - 0.12 * warmth);
+    s.gloss = clamp(s.gloss * (0.7 + 0.6 * worldNoise(place * 1.3 + vec2(5.5, 1.3))), 0.0, 1.0);
+    return s;
+}
+
+// Blinn-Phong of the spot light at a surface point. Gloss sets how tight and
+// how strong the highlight is; the normals' spread widens it (Toksvig's
+// exponent) and lowers its peak by as much, so a rough footprint shows a
+// soft sheen rather than a few bright pixels.
+vec4 shadeFloor(vec3 point, Surface s, vec3 toEye) {
     vec3 offset = light.pos - point;
     float distance = length(offset);
     vec3 toLight = offset / max(distance, 1e-5);
     float intensity = spotIntensity(toLight, distance);
 
-    float nDotL = max(dot(n, toLight), 0.0);
-    vec3 halfway = normalize(toLight + toEye);
+    float nDotL = max(dot(s.normal, toLight), 0.0);
     float highlight = 0.0;
     if (nDotL > 0.0 && material.shininess > 0.0) {
-        highlight = pow(max(dot(n, halfway), 0.0), material.shininess);
+        float exponent = material.shininess * (0.08 + 0.92 * s.gloss * s.gloss);
+        float filtered = exponent / (1.0 + exponent * s.spread);
+        float strength = s.gloss * (filtered + 8.0) / (exponent + 8.0);
+        vec3 halfway = normalize(toLight + toEye);
+        highlight = strength * pow(max(dot(s.normal, halfway), 0.0), filtered) * nDotL;
     }
 
-    vec4 surface = texture(colorMapTexture, texel);
     vec4 lit = material.emissive + globalAmbient * material.ambient +
                intensity * (light.ambient * material.ambient + light.diffuse * material.diffuse * nDotL);
     vec4 shine = intensity * light.specular * material.specular * highlight;
-    return vec4((lit * surface + shine).rgb, 1.0);
-}
-
-// The normal map's tangent-space normal at texel, taken to world space.
-vec3 mappedNormal(vec2 texel, vec3 t, vec3 b, vec3 n) {
-    vec3 tangentNormal = texture(normalMapTexture, texel).rgb * 2.0 - 1.0;
-    return normalize(t * tangentNormal.x + b * tangentNormal.y + n * tangentNormal.z);
+    return vec4(lit.rgb * s.albedo + shine.rgb, 1.0);
 }
 
 void normalMappingFragment() {
     vec3 t = normalize(worldTangent), b = normalize(worldBitangent), n = normalize(worldNormal);
     vec3 toEye = normalize(cameraPos - worldPos);
-    fragColor = shadeFloor(worldPos, mappedNormal(uv, t, b, n), toEye, uv);
+    Surface s = readSurface(uv, t, b, n);
+    fragColor = shadeFloor(worldPos, s, toEye);
+}
+
+// Parallax occlusion: the height field stands between depth scaleBias.y
+// (height 0) and scaleBias.x + scaleBias.y (height 1) above the surface, in
+// texture units. The eye's ray enters it at the top and steps down through it
+// until it first passes below the field; a few halvings between the last two
+// steps then place the crossing. Steeper views need few steps, grazing ones
+// more.
+float fieldHeight(vec2 texel, float lod) {
+    return textureLod(heightMapTexture, texel, lod).r * scaleBias.x + scaleBias.y;
+}
+
+vec2 parallaxOcclusion(vec2 texel, vec3 eyeTangent, vec2 dx, vec2 dy) {
+    // The height map's mip level for this pixel's footprint, read at that one
+    // level by every step.
+    vec2 size = vec2(textureSize(heightMapTexture, 0));
+    vec2 texelsX = dx * size, texelsY = dy * size;
+    float lod = max(0.5 * log2(min(dot(texelsX, texelsX), dot(texelsY, texelsY))), 0.0);
+
+    float top = scaleBias.x + scaleBias.y;
+    // Texture shift per unit of height; near the horizon the ray would cross
+    // far too many texels, so its slope is limited.
+    vec2 shiftPerHeight = eyeTangent.xy / max(eyeTangent.z, 0.12);
+    // 8 steps looking straight down, up to 32 toward the horizon; fewer where
+    // a pixel covers several texels and the relief is too fine to see.
+    float slant = 1.0 - clamp(eyeTangent.z, 0.0, 1.0);
+    float detail = clamp(1.25 - 0.25 * lod, 0.5, 1.0);
+    int steps = int(mix(8.0, 32.0, slant * slant) * detail + 0.5);
+    float stepHeight = scaleBias.x / float(steps);
+
+    float above = top;  // the last ray height above the field
+    float below = scaleBias.y;
+    for (int i = 0; i <= 32; ++i) {
+        if (i > steps) {
+            break;
+        }
+        float rayHeight = top - stepHeight * float(i);
+        if (rayHeight <= fieldHeight(texel + shiftPerHeight * rayHeight, lod)) {
+            below = rayHeight;
+            break;
+        }
+        above = rayHeight;
+    }
+    for (int i = 0; i < 4; ++i) {
+        float middle = 0.5 * (above + below);
+        if (middle <= fieldHeight(texel + shiftPerHeight * middle, lod)) {
+            below = middle;
+        } else {
+            above = middle;
+        }
+    }
+    return texel + shiftPerHeight * (0.5 * (above + below));
 }
 
 void parallaxFragment() {
     vec3 t = normalize(worldTangent), b = normalize(worldBitangent), n = normalize(worldNormal);
     vec3 toEye = normalize(cameraPos - worldPos);
-    // Raised texels are seen displaced toward the eye: shift the lookup along
-    // the view direction in tangent space by the scaled and biased height.
     vec3 eyeTangent = normalize(vec3(dot(toEye, t), dot(toEye, b), dot(toEye, n)));
-    float height = texture(heightMapTexture, uv).r * scaleBias.x + scaleBias.y;
-    vec2 shifted = uv + height * eyeTangent.xy;
-    fragColor = shadeFloor(worldPos, mappedNormal(shifted, t, b, n), toEye, shifted);
+    vec2 seen = parallaxOcclusion(uv, eyeTangent, dFdx(uv), dFdy(uv));
+    fragColor = shadeFloor(worldPos, readSurface(seen, t, b, n), toEye);
 }
 
 technique NormalMappingSpotLighting {

@@ -54,6 +54,9 @@ struct EffectCase {
     std::vector<const char*> techniques;
     std::vector<Parameter> ownParameters;
     SamplerFilter textureFilter;
+    // A texture read at one chosen mip level (the floor's height map, many
+    // times per pixel by the parallax ray march): bilinear is all it needs.
+    const char* explicitLevelTexture;
 };
 
 void PrintTo(const EffectCase& c, std::ostream* out) {
@@ -103,7 +106,9 @@ TEST_P(EffectInterface, SamplesItsTexturesFilteredAndWrapped) {
     for (const SamplerStates& sampler : effect.samplers) {
         SCOPED_TRACE(sampler.parameter);
         ++textures;
-        EXPECT_EQ(sampler.filter, GetParam().textureFilter);
+        const char* single = GetParam().explicitLevelTexture;
+        const bool explicitLevel = single != nullptr && sampler.parameter == single;
+        EXPECT_EQ(sampler.filter, explicitLevel ? SamplerFilter::Linear : GetParam().textureFilter);
         EXPECT_EQ(sampler.addressU, SamplerAddress::Wrap);
         EXPECT_EQ(sampler.addressV, SamplerAddress::Wrap);
     }
@@ -115,11 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectInterface,
                                                     {"NormalMappingSpotLighting",
                                                      "ParallaxNormalMappingSpotLighting"},
                                                     floorParameters,
-                                                    SamplerFilter::Anisotropic},
+                                                    SamplerFilter::Anisotropic,
+                                                    "heightMapTexture"},
                                          EffectCase{"blinn_phong.fx",
                                                     {"PerPixelDirectionalLighting"},
                                                     {},
-                                                    SamplerFilter::Trilinear}),
+                                                    SamplerFilter::Trilinear,
+                                                    nullptr}),
                          [](const testing::TestParamInfo<EffectCase>& info) {
                              return info.index == 0 ? std::string("Floor") : std::string("Model");
                          });
