@@ -1,0 +1,147 @@
+// vantorel_floor_shading_measures [--shots FOLDER]: measures of the floor's
+// shading, drawn by the program at fixed poses (tests/golden/scene_poses) from
+// the content in the working directory. Run it in two source trees to compare
+// their content side by side:
+//   parallax_rmse     picture difference, parallax on against off, at a grazing view
+//   clipped_white     share of pure white pixels in a 120 x 80 patch at the light's foot, from
+//   above shimmer           share of floor pixels whose brightness changes by more than 0.2
+//                     when the camera moves 0.002 units sideways, at middle distance
+//   frame_ms          time per frame at the start-up pose, parallax off and on
+// With --shots, the poses' pictures are written to FOLDER as PNG.
+#include "tests/golden/scene_poses.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using scenePoses::Image;
+using scenePoses::Pose;
+
+double channelRmse(const Image& a, const Image& b, int top, int bottom) {
+    double sum = 0;
+    long count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const double d = (a.at(x, y)[c] - b.at(x, y)[c]) / 255.0;
+                sum += d * d;
+                ++count;
+            }
+        }
+    }
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+double clippedWhiteShare(const Image& image) {
+    const int left = image.width / 2 - 60, top = image.height / 2 - 40;
+    int white = 0;
+    for (int y = top; y < top + 80; ++y) {
+        for (int x = left; x < left + 120; ++x) {
+            const std::uint8_t* p = image.at(x, y);
+            white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+        }
+    }
+    return white / (120.0 * 80.0);
+}
+
+double brightness(const Image& image, int x, int y) {
+    const std::uint8_t* p = image.at(x, y);
+    return (p[0] + p[1] + p[2]) / (3.0 * 255.0);
+}
+
+// The floor between about 2 and 4 units from the eye, in eight steps of
+// 0.002 units to the right; the share of changes above 0.2, all steps together.
+double shimmerShare(scenePoses::Scene& scene, bool parallax) {
+    const int top = 250, bottom = 420, left = 80, right = 880;
+    Image previous;
+    long changed = 0, compared = 0;
+    for (int step = 0; step <= 8; ++step) {
+        const float dx = 0.002f * static_cast<float>(step);
+        const Image image = scene.render(scenePoses::floorView("middle", {0.2f + dx, 1.3f, -3.6f},
+                                                               {0.2f + dx, 0.0f, 0.4f}, parallax));
+        if (step > 0) {
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) {
+                    changed +=
+                        std::fabs(brightness(image, x, y) - brightness(previous, x, y)) > 0.2;
+                    ++compared;
+                }
+            }
+        }
+        previous = image;
+    }
+    return static_cast<double>(changed) / static_cast<double>(compared);
+}
+
+double frameMilliseconds(scenePoses::Scene& scene, const Pose& pose) {
+    constexpr int frames = 40;
+    scene.apply(pose);
+    for (int i = 0; i < 3; ++i) {
+        scene.drawFrame();
+    }
+    scene.readFrame();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        scene.drawFrame();
+    }
+    scene.readFrame(); // waits for the last frame to be drawn
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
+    return spent.count() / frames;
+}
+
+const Pose& goldenPose(const char* name) {
+    for (const Pose& pose : scenePoses::goldenPoses()) {
+        if (std::strcmp(pose.name, name) == 0) {
+            return pose;
+        }
+    }
+    std::fprintf(stderr, "no pose %s\n", name);
+    std::exit(1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string shots;
+    if (argc == 3 && std::strcmp(argv[1], "--shots") == 0) {
+        shots = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: vantorel_floor_shading_measures [--shots FOLDER]\n");
+        return 2;
+    }
+    scenePoses::Scene scene;
+    if (!scene.ok()) {
+        std::fprintf(stderr, "vantorel_floor_shading_measures: %s\n", scene.error().c_str());
+        return 1;
+    }
+    const Image off = scene.render(goldenPose("grazing_parallax_off"));
+    const Image on = scene.render(goldenPose("grazing_parallax_on"));
+    std::printf("parallax_rmse %.4f\n", channelRmse(off, on, 250, off.height));
+    std::printf("clipped_white %.4f\n", clippedWhiteShare(scene.render(goldenPose("top_down"))));
+    Pose topDownParallax = goldenPose("top_down");
+    topDownParallax.parallax = true;
+    std::printf("clipped_white_parallax %.4f\n", clippedWhiteShare(scene.render(topDownParallax)));
+    std::printf("shimmer %.4f\n", shimmerShare(scene, false));
+    std::printf("shimmer_parallax %.4f\n", shimmerShare(scene, true));
+    Pose benchmark = goldenPose("startup");
+    std::printf("frame_ms %.2f\n", frameMilliseconds(scene, benchmark));
+    benchmark.parallax = true;
+    std::printf("frame_ms_parallax %.2f\n", frameMilliseconds(scene, benchmark));
+
+    if (!shots.empty()) {
+        for (const Pose& pose : scenePoses::goldenPoses()) {
+            scenePoses::writePng(scene.display(), scene.render(pose),
+                                 shots + "/" + pose.name + ".png");
+        }
+        scenePoses::writePng(scene.display(),
+                             scene.render(scenePoses::floorView("middle", {0.2f, 1.3f, -3.6f},
+                                                                {0.2f, 0.0f, 0.4f}, true)),
+                             shots + "/middle_distance_parallax_on.png");
+    }
+    return 0;
+}

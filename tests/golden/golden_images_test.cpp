@@ -1,0 +1,144 @@
+// Golden images: the program draws each fixed pose (tests/golden/scene_poses)
+// and the picture must match the committed reference in references/. Any
+// change to an effect, a texture, the ship or the drawing code that alters a
+// picture fails here until the references are made again on purpose:
+//
+//   cmake --build build/default --target vantorel_regenerate_golden_images
+//
+// then look at the new pictures and commit them. A failing pose leaves the
+// picture it drew and a difference image in the build folder's golden_images/.
+#include "tests/golden/scene_poses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using scenePoses::Image;
+using scenePoses::Pose;
+
+// A pixel counts as different when one of its channels is off by more than
+// this (out of 255): the software rasteriser on another processor model may
+// round a shading result differently, and that moves a channel by a few steps.
+constexpr int pixelTolerance = 12;
+// The picture fails when more than this share of its pixels differ, or when
+// the channels differ by more than this on average (out of 255).
+constexpr double differingShareLimit = 0.002;
+constexpr double meanDifferenceLimit = 0.35;
+
+fs::path referenceFolder() {
+    return fs::path(VANTOREL_SOURCE_ROOT) / "tests/golden/references";
+}
+
+fs::path outputFolder() {
+    const fs::path folder = fs::path(VANTOREL_BINARY_ROOT) / "golden_images";
+    fs::create_directories(folder);
+    return folder;
+}
+
+bool regenerating() {
+    const char* value = std::getenv("VANTOREL_REGENERATE_GOLDEN");
+    return value != nullptr && std::string(value) == "1";
+}
+
+struct Comparison {
+    double differingShare = 0;
+    double meanDifference = 0;
+    int worst = 0;
+    Image difference; // differing pixels red over a dimmed copy of the reference
+};
+
+Comparison compare(const Image& actual, const Image& reference) {
+    Comparison result;
+    result.difference = reference;
+    long long total = 0, differing = 0;
+    for (std::size_t i = 0; i < actual.rgb.size(); i += 3) {
+        int largest = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int d = std::abs(actual.rgb[i + c] - reference.rgb[i + c]);
+            total += d;
+            largest = std::max(largest, d);
+        }
+        result.worst = std::max(result.worst, largest);
+        const bool off = largest > pixelTolerance;
+        differing += off;
+        for (int c = 0; c < 3; ++c) {
+            result.difference.rgb[i + c] =
+                off ? (c == 0 ? 255 : 0) : static_cast<std::uint8_t>(reference.rgb[i + c] / 3);
+        }
+    }
+    const double pixels = static_cast<double>(actual.rgb.size() / 3);
+    result.differingShare = static_cast<double>(differing) / pixels;
+    result.meanDifference = static_cast<double>(total) / (pixels * 3);
+    return result;
+}
+
+// One start-up per process: the program's globals are set up once, as in a
+// real run, and every test draws with them.
+scenePoses::Scene& sharedScene() {
+    static scenePoses::Scene scene;
+    return scene;
+}
+
+class GoldenImages : public testing::TestWithParam<Pose> {};
+
+TEST_P(GoldenImages, MatchTheCommittedReference) {
+    scenePoses::Scene& scene = sharedScene();
+    ASSERT_TRUE(scene.ok()) << scene.error();
+    const Pose& pose = GetParam();
+    const Image actual = scene.render(pose);
+    ASSERT_EQ(actual.width, 960);
+    ASSERT_EQ(actual.height, 540);
+    const fs::path reference = referenceFolder() / (std::string(pose.name) + ".png");
+    if (regenerating()) {
+        ASSERT_TRUE(scenePoses::writePng(scene.display(), actual, reference.string()));
+        return;
+    }
+    const std::optional<Image> expected = scenePoses::readPng(reference.string());
+    ASSERT_TRUE(expected.has_value()) << "no reference " << reference;
+    ASSERT_EQ(expected->width, actual.width);
+    ASSERT_EQ(expected->height, actual.height);
+    const Comparison result = compare(actual, *expected);
+    const bool matches = result.differingShare <= differingShareLimit &&
+                         result.meanDifference <= meanDifferenceLimit;
+    if (!matches) {
+        const fs::path folder = outputFolder();
+        scenePoses::writePng(scene.display(), actual,
+                             (folder / (std::string(pose.name) + "_actual.png")).string());
+        scenePoses::writePng(scene.display(), result.difference,
+                             (folder / (std::string(pose.name) + "_difference.png")).string());
+    }
+    EXPECT_TRUE(matches) << pose.name << ": " << result.differingShare * 100
+                         << " % of the pixels differ by more than " << pixelTolerance << " (limit "
+                         << differingShareLimit * 100 << " %), mean difference "
+                         << result.meanDifference << " (limit " << meanDifferenceLimit
+                         << "), worst " << result.worst << "; pictures in " << outputFolder()
+                         << "; if the change is meant, regenerate the references with the "
+                            "vantorel_regenerate_golden_images target";
+}
+
+// The same pose twice in one run draws the same picture to the byte: nothing
+// left over from a pose of another behaviour reaches the next frame, so each
+// reference picture holds whatever ran before it.
+TEST(GoldenImageScene, APoseDrawsTheSamePictureAfterOthers) {
+    scenePoses::Scene& scene = sharedScene();
+    ASSERT_TRUE(scene.ok()) << scene.error();
+    const Pose& pose = scenePoses::goldenPoses()[0];
+    const Image first = scene.render(pose);
+    scene.render(scenePoses::goldenPoses()[4]);
+    const Image again = scene.render(pose);
+    EXPECT_TRUE(first.rgb == again.rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, GoldenImages, testing::ValuesIn(scenePoses::goldenPoses()),
+                         [](const testing::TestParamInfo<Pose>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
