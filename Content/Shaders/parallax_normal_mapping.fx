@@ -159,7 +159,7 @@ vec4 shadeFloor(vec3 point, Surface s, vec3 toEye) {
     if (nDotL > 0.0 && material.shininess > 0.0) {
         float exponent = material.shininess * (0.08 + 0.92 * s.gloss * s.gloss);
         float filtered = exponent / (1.0 + exponent * s.spread);
-        float strength = s.gloss * (filtered + 8.0) / (exponent + 8.0);
+        float strength = 1.15 * s.gloss * (filtered + 8.0) / (exponent + 8.0);
         vec3 halfway = normalize(toLight + toEye);
         highlight = strength * pow(max(dot(s.normal, halfway), 0.0), filtered) * nDotL;
     }

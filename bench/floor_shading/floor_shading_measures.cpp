@@ -3,6 +3,7 @@
 // the content in the working directory. Run it in two source trees to compare
 // their content side by side:
 //   parallax_rmse     picture difference, parallax on against off, at a grazing view
+//                     toward the light (and one with the light behind the eye)
 //   clipped_white     share of pure white pixels in a 120 x 80 patch at the light's foot, from
 //   above shimmer           share of floor pixels whose brightness changes by more than 0.2
 //                     when the camera moves 0.002 units sideways, at middle distance
@@ -122,6 +123,13 @@ int main(int argc, char** argv) {
     const Image off = scene.render(goldenPose("grazing_parallax_off"));
     const Image on = scene.render(goldenPose("grazing_parallax_on"));
     std::printf("parallax_rmse %.4f\n", channelRmse(off, on, 250, off.height));
+    // The same height, looking away from the light: the stones' lit near sides
+    // stand in front of the mortar.
+    const Vector3 eye{0.35f, 0.7f, -0.3f}, target{0.35f, 0.0f, -4.3f};
+    const Image awayOff = scene.render(scenePoses::floorView("away", eye, target, false));
+    const Image awayOn = scene.render(scenePoses::floorView("away", eye, target, true));
+    std::printf("parallax_rmse_light_behind %.4f\n",
+                channelRmse(awayOff, awayOn, 250, awayOff.height));
     std::printf("clipped_white %.4f\n", clippedWhiteShare(scene.render(goldenPose("top_down"))));
     Pose topDownParallax = goldenPose("top_down");
     topDownParallax.parallax = true;
