@@ -137,9 +137,9 @@ Surface readSurface(vec2 texel, vec3 t, vec3 b, vec3 n) {
 
     // Broad patches of the floor a little warmer or cooler, darker or worn smoother.
     vec2 place = worldPos.xz;
-    float tone = worldNoise(place * 0.55 + vec2(3.1, 7.7)) * 0.65 + worldNoise(place * 1.9) * 0.35;
-    float warmth = worldNoise(place * 0.8 + vec2(11.3, 2.9)) - 0.5;
-    s.albedo *= (0.84 + 0.3 * tone) * vec3(1.0 + 0.12 * warmth, 1.0, 1.0 - 0.12 * warmth);
+    float tone = worldNoise(place * 0.55 + vec2(3.1, 7.7)) * 0.5 + worldNoise(place * 2.3) * 0.5;
+    float warmth = worldNoise(place * 1.3 + vec2(11.3, 2.9)) - 0.5;
+    s.albedo *= (0.79 + 0.42 * tone) * vec3(1.0 + 0.2 * warmth, 1.0, 1.0 - 0.2 * warmth);
     s.gloss = clamp(s.gloss * (0.7 + 0.6 * worldNoise(place * 1.3 + vec2(5.5, 1.3))), 0.0, 1.0);
     return s;
 }

@@ -150,6 +150,12 @@ int main(int argc, char** argv) {
                              scene.render(scenePoses::floorView("middle", {0.2f, 1.3f, -3.6f},
                                                                 {0.2f, 0.0f, 0.4f}, true)),
                              shots + "/middle_distance_parallax_on.png");
+        // The whole floor from the highest point the Spectator may reach:
+        // where repeats of the texture would line up into a grid.
+        scenePoses::writePng(scene.display(),
+                             scene.render(scenePoses::floorView("overview", {0.0f, 4.0f, -4.0f},
+                                                                {0.0f, 0.0f, 0.3f}, false)),
+                             shots + "/spectator_overview.png");
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,14 +24,18 @@ namespace fs = std::filesystem;
 using scenePoses::Image;
 using scenePoses::Pose;
 
+// The pictures come out the same to the byte from run to run, in optimised
+// and in sanitizer builds. The limits leave room for a few rounding steps
+// should another processor model take another path through the software
+// rasteriser, and no more: a 3 % change of the floor's highlight moves the
+// start-up picture by 0.08 on average, well past the mean limit.
 // A pixel counts as different when one of its channels is off by more than
-// this (out of 255): the software rasteriser on another processor model may
-// round a shading result differently, and that moves a channel by a few steps.
-constexpr int pixelTolerance = 12;
-// The picture fails when more than this share of its pixels differ, or when
-// the channels differ by more than this on average (out of 255).
-constexpr double differingShareLimit = 0.002;
-constexpr double meanDifferenceLimit = 0.35;
+// pixelTolerance (out of 255); a picture fails when more than
+// differingShareLimit of its pixels differ, or when its channels differ by
+// more than meanDifferenceLimit on average.
+constexpr int pixelTolerance = 4;
+constexpr double differingShareLimit = 0.001;
+constexpr double meanDifferenceLimit = 0.04;
 
 fs::path referenceFolder() {
     return fs::path(VANTOREL_SOURCE_ROOT) / "tests/golden/references";
@@ -114,6 +119,8 @@ TEST_P(GoldenImages, MatchTheCommittedReference) {
         scenePoses::writePng(scene.display(), result.difference,
                              (folder / (std::string(pose.name) + "_difference.png")).string());
     }
+    std::printf("%s: %.4f %% of the pixels differ, mean difference %.4f, worst %d\n", pose.name,
+                result.differingShare * 100, result.meanDifference, result.worst);
     EXPECT_TRUE(matches) << pose.name << ": " << result.differingShare * 100
                          << " % of the pixels differ by more than " << pixelTolerance << " (limit "
                          << differingShareLimit * 100 << " %), mean difference "
