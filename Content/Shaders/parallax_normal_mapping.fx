@@ -135,11 +135,11 @@ Surface readSurface(vec2 texel, vec3 t, vec3 b, vec3 n) {
     s.gloss = normalTexel.a;
     s.albedo = texture(colorMapTexture, texel).rgb;
 
-    // Broad patches of the floor a little warmer or cooler, darker or worn smoother.
+    // Broad patches of the floor a little darker or lighter, or worn smoother.
+    // Brightness only: without the colour map (the white texture) the floor stays grey.
     vec2 place = worldPos.xz;
     float tone = worldNoise(place * 0.55 + vec2(3.1, 7.7)) * 0.5 + worldNoise(place * 2.3) * 0.5;
-    float warmth = worldNoise(place * 1.3 + vec2(11.3, 2.9)) - 0.5;
-    s.albedo *= (0.79 + 0.42 * tone) * vec3(1.0 + 0.2 * warmth, 1.0, 1.0 - 0.2 * warmth);
+    s.albedo *= 0.79 + 0.42 * tone;
     s.gloss = clamp(s.gloss * (0.7 + 0.6 * worldNoise(place * 1.3 + vec2(5.5, 1.3))), 0.0, 1.0);
     return s;
 }
