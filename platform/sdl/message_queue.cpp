@@ -51,6 +51,8 @@ bool translateWindowEvent(const SDL_WindowEvent& event, MSG& message) {
     if (window == nullptr) {
         return false;
     }
+    // The window manager frames a new window some time after it is shown.
+    sdl_window::settlePlacement(*window);
     message = MSG{window, 0, 0, 0};
     switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -78,6 +78,7 @@ BOOL ShowWindow(HWND handle, int command) {
     default:
         SDL_ShowWindow(window->sdlWindow);
         SDL_RaiseWindow(window->sdlWindow);
+        sdl_window::settlePlacement(*window);
         break;
     }
     return wasVisible;

@@ -11,23 +11,43 @@ RECT outerRect(const WindowRecord& window) {
     return RECT{x - frame.left, y - frame.top, x + width + frame.right, y + height + frame.bottom};
 }
 
+bool captioned(DWORD style) {
+    return (style & WS_CAPTION) == WS_CAPTION;
+}
+
+// A window whose styles, z-order or place the program changes is no longer
+// the device's full-screen window: give it back to the desktop first. While
+// SDL holds a window in full screen it ignores border and z-order changes, and
+// the window would come back without its frame and still on top.
+void leaveDeviceFullScreen(WindowRecord& window) {
+    if ((SDL_GetWindowFlags(window.sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(window.sdlWindow, 0);
+    }
+}
+
 // Places the client area so that the window's outer rectangle is the one given.
 void placeOuter(WindowRecord& window, int x, int y, int width, int height, bool move, bool size) {
-    // A window placed at a rectangle is no longer the device's full-screen
-    // window: give it back to the desktop first, so it lands where asked at
-    // once and WM_SIZE reports the size it now has.
-    if ((move || size) && (SDL_GetWindowFlags(window.sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0) {
-        SDL_SetWindowFullscreen(window.sdlWindow, 0);
+    if (move || size) {
+        leaveDeviceFullScreen(window); // so WM_SIZE reports the size it now has
     }
     const FrameInsets frame = sdl_window::frameFor(window.style);
     if (move) {
         SDL_SetWindowPosition(window.sdlWindow, x + frame.left, y + frame.top);
+        // Before a window manager has framed the window its frame reads as
+        // none, and the frame would land where the client area was meant to.
+        const bool frameUnknown = frame.left + frame.top + frame.right + frame.bottom == 0;
+        window.placedBeforeFrame = captioned(window.style) && frameUnknown;
+        window.placedClientX = x + frame.left;
+        window.placedClientY = y + frame.top;
     }
     if (size) {
         const int clientWidth = width - frame.left - frame.right;
         const int clientHeight = height - frame.top - frame.bottom;
         SDL_SetWindowSize(window.sdlWindow, clientWidth > 1 ? clientWidth : 1,
                           clientHeight > 1 ? clientHeight : 1);
+    }
+    if (move) {
+        sdl_window::holdClientPosition(window, x + frame.left, y + frame.top);
     }
 }
 
@@ -103,6 +123,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
     }
     if ((flags & SWP_NOZORDER) == 0 &&
         (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
+        leaveDeviceFullScreen(*window);
         SDL_SetWindowAlwaysOnTop(window->sdlWindow,
                                  insertAfter == HWND_TOPMOST ? SDL_TRUE : SDL_FALSE);
     }
@@ -137,13 +158,15 @@ LONG SetWindowLongA(HWND handle, int index, LONG value) {
     }
     DWORD& field = index == GWL_STYLE ? window->style : window->exStyle;
     const LONG previous = static_cast<LONG>(field);
+    if (static_cast<DWORD>(value) != field) {
+        leaveDeviceFullScreen(*window);
+    }
     if (index == GWL_STYLE) {
         sdl_window::learnFrame(*window);
     }
     field = static_cast<DWORD>(value);
     if (index == GWL_STYLE) {
-        const bool captioned = (window->style & WS_CAPTION) == WS_CAPTION;
-        SDL_SetWindowBordered(window->sdlWindow, captioned ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowBordered(window->sdlWindow, captioned(window->style) ? SDL_TRUE : SDL_FALSE);
     }
     return previous;
 }

@@ -26,4 +26,9 @@ struct WindowRecord {
     bool destroyed = false;  // DestroyWindow ran: every call on it fails
     int reportedWidth = 0;   // client size last sent with WM_SIZE
     int reportedHeight = 0;
+    // Placed while the window manager's frame was not known yet: where the
+    // client area was meant to be, put there again once the frame is known.
+    bool placedBeforeFrame = false;
+    int placedClientX = 0;
+    int placedClientY = 0;
 };

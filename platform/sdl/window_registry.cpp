@@ -23,6 +23,11 @@ FrameInsets& captionFrame() {
     return frame;
 }
 
+// How long a placement under a window manager watches where the window lands:
+// until it has stayed put this long, and never longer than the limit.
+inline constexpr Uint64 steadyMilliseconds = 150;
+inline constexpr Uint64 holdLimitMilliseconds = 1000;
+
 void quitSdlAtExit() {
     SDL_Quit();
 }
@@ -160,6 +165,44 @@ void learnFrame(const WindowRecord& window) {
     if (frame.left + frame.top + frame.right + frame.bottom > 0) {
         captionFrame() = frame;
     }
+}
+
+void holdClientPosition(WindowRecord& window, int x, int y) {
+    const FrameInsets known = captionFrame();
+    if ((window.style & WS_CAPTION) != WS_CAPTION ||
+        known.left + known.top + known.right + known.bottom == 0 ||
+        (SDL_GetWindowFlags(window.sdlWindow) & SDL_WINDOW_SHOWN) == 0) {
+        return;
+    }
+    const Uint64 start = SDL_GetTicks64();
+    Uint64 steadySince = start;
+    while (SDL_GetTicks64() - start < holdLimitMilliseconds) {
+        SDL_PumpEvents(); // SDL learns where the window manager put the window
+        int atX = 0, atY = 0;
+        SDL_GetWindowPosition(window.sdlWindow, &atX, &atY);
+        const Uint64 now = SDL_GetTicks64();
+        if (atX != x || atY != y) {
+            SDL_SetWindowPosition(window.sdlWindow, x, y); // with the frame SDL knows by now
+            steadySince = now;
+        } else if (now - steadySince >= steadyMilliseconds) {
+            return;
+        }
+        SDL_Delay(5);
+    }
+}
+
+void settlePlacement(WindowRecord& window) {
+    if (!window.placedBeforeFrame) {
+        return;
+    }
+    learnFrame(window);
+    const FrameInsets frame = frameFor(window.style);
+    if (frame.left + frame.top + frame.right + frame.bottom == 0) {
+        return; // not framed yet (or no window manager, and nothing to mend)
+    }
+    window.placedBeforeFrame = false;
+    SDL_SetWindowPosition(window.sdlWindow, window.placedClientX, window.placedClientY);
+    holdClientPosition(window, window.placedClientX, window.placedClientY);
 }
 
 void deliverClientSize(WindowRecord& window, bool always) {

@@ -55,6 +55,19 @@ FrameInsets frameFor(DWORD style);
 // Learns the window manager's frame from a shown, captioned window.
 void learnFrame(const WindowRecord& window);
 
+// Under a window manager, right after the client area was put at x, y: pumps
+// SDL's events until the window has stayed there for a moment (a second at
+// most), putting it back when it lands elsewhere. A window manager that is
+// still re-framing the window (its border just came back) may apply the move
+// to the old frame and leave the client area off by the frame's width.
+// Nothing happens for a borderless or hidden window, or where no window
+// manager has framed a window.
+void holdClientPosition(WindowRecord& window, int x, int y);
+
+// A window placed before the frame was known gets its client area put where
+// that placement meant it, once the window manager has reported its frame.
+void settlePlacement(WindowRecord& window);
+
 // Sends WM_SIZE with the current client size to the window procedure, when
 // always is set or the size differs from the one last sent.
 void deliverClientSize(WindowRecord& window, bool always);

@@ -273,6 +273,14 @@ std::string Program::windowClass() const {
     return session_->windowClass(window_);
 }
 
+std::vector<long> Program::frameExtents() const {
+    return session_->frameExtents(window_);
+}
+
+std::vector<std::string> Program::windowStates() const {
+    return session_->windowStates(window_);
+}
+
 bool Program::key(const std::string& keys) {
     return runCommand(display_, {"xdotool", "key", "--clearmodifiers", keys}) == 0;
 }

@@ -80,6 +80,9 @@ class Program {
     unsigned long window() const { return window_; }
     std::optional<WindowGeometry> clientGeometry() const;
     std::string windowClass() const;
+    // The window manager's view of the window (see XSession).
+    std::vector<long> frameExtents() const;
+    std::vector<std::string> windowStates() const;
 
     // X input through xdotool, to whatever has the focus.
     bool key(const std::string& keys);     // "Escape", "alt+Return", "w"

@@ -47,6 +47,25 @@ Window searchTree(Display* display, Window parent, const std::string& title) {
     return found;
 }
 
+// The 32-bit items of a window property of this type; empty when it is not set.
+std::vector<long> longProperty(Display* display, Window window, const char* name, Atom type) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type,
+                           &actualType, &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 32) {
+        const long* items = reinterpret_cast<const long*>(data); // Xlib hands out longs
+        values.assign(items, items + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
+}
+
 // Ignores errors about windows that vanished while the session looked at them.
 int ignoreErrors(Display*, XErrorEvent*) {
     return 0;
@@ -90,6 +109,29 @@ bool XSession::geometry(unsigned long window, WindowGeometry& out) const {
     out.width = attributes.width;
     out.height = attributes.height;
     return true;
+}
+
+std::vector<long> XSession::frameExtents(unsigned long window) const {
+    if (!ok() || window == 0) {
+        return {};
+    }
+    return longProperty(asDisplay(display_), window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+}
+
+std::vector<std::string> XSession::windowStates(unsigned long window) const {
+    std::vector<std::string> names;
+    if (!ok() || window == 0) {
+        return names;
+    }
+    Display* display = asDisplay(display_);
+    for (long atom : longProperty(display, window, "_NET_WM_STATE", XA_ATOM)) {
+        char* name = XGetAtomName(display, static_cast<Atom>(atom));
+        if (name != nullptr) {
+            names.emplace_back(name);
+            XFree(name);
+        }
+    }
+    return names;
 }
 
 std::string XSession::windowClass(unsigned long window) const {

@@ -4,6 +4,7 @@
 // it to close the way a window manager's close button does (WM_DELETE_WINDOW).
 // Xlib stays inside x11_session.cpp: its macros clash with GoogleTest's names.
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -23,6 +24,11 @@ class XSession {
     // The first viewable window with exactly this title (WM_NAME), or 0.
     unsigned long findViewableWindow(const std::string& title) const;
     bool geometry(unsigned long window, WindowGeometry& out) const;
+    // The window manager's frame widths, _NET_FRAME_EXTENTS (left, right, top,
+    // bottom); empty when the property is not set (no window manager).
+    std::vector<long> frameExtents(unsigned long window) const;
+    // The names of the atoms in _NET_WM_STATE ("_NET_WM_STATE_ABOVE", ...).
+    std::vector<std::string> windowStates(unsigned long window) const;
     // The class part of WM_CLASS, empty when unset.
     std::string windowClass(unsigned long window) const;
     // Sends WM_PROTOCOLS / WM_DELETE_WINDOW, as a close button does.

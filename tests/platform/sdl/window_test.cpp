@@ -113,7 +113,13 @@ TEST_F(SdlWindowTest, FullScreenSequenceReturnsToTheSavedRectangle) {
         EXPECT_EQ(full.top, 0);
     }
 
+    // The device's Reset puts the window in SDL's full screen; the first
+    // style change of the way back takes it out, so the frame and the
+    // z-order that follow are not ignored.
+    ASSERT_EQ(SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN), 0)
+        << SDL_GetError();
     SetWindowLongA(window, GWL_EXSTYLE, savedExStyle);
+    EXPECT_FALSE(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN);
     SetWindowLongA(window, GWL_STYLE, savedStyle);
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, styleFlags);
     SetWindowPos(window, HWND_NOTOPMOST, saved.left, saved.top, saved.right - saved.left,
