@@ -506,6 +506,28 @@ TEST_F(ContentRender, FloorShowsARoundPoolOfSpotLight) {
     }
 }
 
+// Seen from just above, the highlight at the light's foot is a satin sheen
+// over the stones, not a patch burnt out to white: gloss scales it and the
+// mortar stays dull.
+TEST_F(ContentRender, TheLightsFootIsNotBurntOutToWhite) {
+    for (const char* technique :
+         {"NormalMappingSpotLighting", "ParallaxNormalMappingSpotLighting"}) {
+        SCOPED_TRACE(technique);
+        const Image top = renderFloor(technique, {0.0f, 2.2f, -0.01f});
+        ASSERT_EQ(top.width, width);
+        int white = 0, lit = 0;
+        for (int y = height / 2 - 40; y < height / 2 + 40; ++y) {
+            for (int x = width / 2 - 60; x < width / 2 + 60; ++x) {
+                const std::uint8_t* p = top.at(x, y);
+                white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+                lit += top.brightness(x, y) > 300;
+            }
+        }
+        EXPECT_LT(white, 120 * 80 / 50) << "at most 2 % clipped";
+        EXPECT_GT(lit, 120 * 80 / 2) << "the pool is still bright";
+    }
+}
+
 // Under a grazing view the parallax offset moves the visible texels, so the
 // two techniques show different pictures of the same floor.
 TEST_F(ContentRender, ParallaxShiftsTheFloorUnderAGrazingView) {
