@@ -1,7 +1,9 @@
 // The process entry: --help and --version are answered on standard output;
-// otherwise the command line is handed on as one string, which the program
-// ignores.
+// otherwise the run's options (recording, replay, screenshots, frame limit,
+// statistics) are read, and the command line is handed on as one string,
+// which the program ignores.
 #include "app/command_line.h"
+#include "app/run_options.h"
 #include "app/win_main.h"
 #include "platform/system.h"
 
@@ -26,6 +28,11 @@ int main(int argc, char** argv) {
         return printAnswer(versionText(VANTOREL_VERSION));
     case CommandLineRequest::RunProgram:
         break;
+    }
+    std::string error;
+    if (!readRunOptions(argc, argv, runOptions, error)) {
+        std::fprintf(stderr, "vantorel: %s (see vantorel --help)\n", error.c_str());
+        return 2;
     }
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

@@ -2,16 +2,23 @@
 // shut-down.
 #include "app/win_main.h"
 
+#include "app/frame_checksum.h"
+#include "app/frame_statistics.h"
 #include "app/frame_timer.h"
 #include "app/frame_update.h"
 #include "app/hud_status.h"
 #include "app/main_window.h"
 #include "app/processor_binding.h"
+#include "app/run_options.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/window_procedure.h"
+#include "platform/screenshot.h"
+#include "platform/session.h"
 #include "render/device.h"
 #include "render/frame.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -44,10 +51,33 @@ void runFramePass() {
     renderFrame(mainWindow, gatherHudStatus());
 }
 
+// After a frame: the session's checksum, the screenshots asked for this frame,
+// the frame's real time. False when the run ends here: the frame limit is
+// reached or the replay has ended.
+bool finishFrame() {
+    const SessionState state = EndSessionFrame(frameChecksum());
+    const int frame = SessionFrameCount();
+    for (const ScreenshotRequest& request : runOptions.screenshots) {
+        if (request.frame == frame && state != SessionState::Failed) {
+            SaveBackBufferToPng(device, request.path.c_str());
+        }
+    }
+    countFrameTime();
+    return state == SessionState::Running &&
+           (runOptions.frameLimit == 0 || frame < runOptions.frameLimit);
+}
+
+// The exit code of a run that ends without WM_QUIT: 0 unless a replay failed.
+int exitCodeOfSession() {
+    return CurrentSessionState() == SessionState::Failed ? 1 : 0;
+}
+
 // Frames back to back while the window is active, asleep in WaitMessage while
-// it is not. Returns the exit code that WM_QUIT carries.
+// it is not. Returns the exit code that WM_QUIT carries, or that of the end of
+// the run (frame limit, the replay's last frame or its first difference).
 int runMessageLoop() {
     MSG message;
+    startFrameStatistics();
     for (;;) {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
@@ -56,11 +86,24 @@ int runMessageLoop() {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
+        if (CurrentSessionState() != SessionState::Running) {
+            return exitCodeOfSession();
+        }
         if (windowActive) {
             runFramePass();
+            if (!finishFrame()) {
+                return exitCodeOfSession();
+            }
         } else {
             WaitMessage();
         }
+    }
+}
+
+void printFrameStatistics() {
+    if (runOptions.stats != StatsFormat::None) {
+        std::printf("%s\n", frameStatisticsText(runOptions.stats).c_str());
+        std::fflush(stdout);
     }
 }
 
@@ -77,7 +120,15 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, char* /*commandL
         return 0;
     }
     bindToFirstProcessor();
+    const SessionRequest session{runOptions.mode, runOptions.sessionPath.c_str(), clientWidth,
+                                 clientHeight};
+    if (!BeginSession(session)) {
+        DestroyWindow(mainWindow);
+        UnregisterClassA(windowClassName, instance);
+        return 1;
+    }
     if (!initApplication()) {
+        EndSession();
         shutdownApplication();
         UnregisterClassA(windowClassName, instance);
         return 0;
@@ -85,6 +136,8 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, char* /*commandL
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
     const int exitCode = runMessageLoop();
+    EndSession();
+    printFrameStatistics();
     shutdownApplication();
     UnregisterClassA(windowClassName, instance);
     return exitCode;

@@ -1,6 +1,8 @@
 // DirectInput8Create and the DirectInput object, which only makes devices.
 #include "platform/sdl/dinput_device.h"
 
+#include "platform/session/session_journal.h"
+
 #include <new>
 
 namespace {
@@ -35,6 +37,9 @@ class SdlDirectInput final : public IDirectInput8A {
             return DIERR_DEVICENOTREG;
         }
         *device = createSdlInputDevice(kind);
+        if (session::mode() == SessionMode::Record) {
+            *device = session::recordingDevice(*device, kind == InputDeviceKind::Keyboard);
+        }
         return *device != nullptr ? DI_OK : E_OUTOFMEMORY;
     }
 
@@ -61,6 +66,11 @@ HRESULT DirectInput8Create(HINSTANCE /*instance*/, DWORD version, const GUID& ii
     }
     if (!(iid == IID_IDirectInput8A)) {
         return DIERR_NOINTERFACE;
+    }
+    // A replay's devices answer from the recording, not from SDL.
+    if (session::mode() == SessionMode::Replay) {
+        *out = session::createReplayDirectInput();
+        return *out != nullptr ? DI_OK : E_OUTOFMEMORY;
     }
     // Keyboard state, focus and relative motion all come from SDL's video subsystem,
     // which the window layer starts.

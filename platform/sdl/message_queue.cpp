@@ -2,13 +2,21 @@
 // messages, and the quit request.
 #include "platform/sdl/input_events.h"
 #include "platform/sdl/window_registry.h"
+#include "platform/session/session_journal.h"
 
 #include <deque>
 
 namespace {
 
-std::deque<MSG>& readyMessages() {
-    static std::deque<MSG> queue;
+// A message waiting in the queue, and whether the window system delivered it
+// (a recording keeps those and only notes where posted ones were taken).
+struct QueuedMessage {
+    MSG message;
+    bool fromWindowSystem = false;
+};
+
+std::deque<QueuedMessage>& readyMessages() {
+    static std::deque<QueuedMessage> queue;
     return queue;
 }
 
@@ -102,14 +110,22 @@ bool translateEvent(const SDL_Event& event, MSG& message) {
 }
 
 // Moves every pending SDL event into the ready queue, showing each to the
-// input layer first.
+// input layer first. A replay takes the window system's messages from its
+// file instead: SDL's are dropped, and a termination signal stops the replay.
 void drainSdlEvents() {
+    const bool replaying = session::mode() == SessionMode::Replay;
     SDL_Event event;
     while (takeSdlEvent(event)) {
         inputObserveEvent(event);
+        if (replaying) {
+            if (event.type == SDL_QUIT) {
+                session::interruptReplay();
+            }
+            continue;
+        }
         MSG message;
         if (translateEvent(event, message)) {
-            readyMessages().push_back(message);
+            readyMessages().push_back(QueuedMessage{message, true});
         }
     }
 }
@@ -124,6 +140,49 @@ bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
     return message.message >= filterMin && message.message <= filterMax;
 }
 
+// Takes the first posted message (or the quit request) that matches.
+bool takeQueued(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    auto& queue = readyMessages();
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (matches(it->message, window, filterMin, filterMax)) {
+            *message = it->message;
+            if (removeFlags & PM_REMOVE) {
+                session::recordTakenMessage(it->message, it->fromWindowSystem);
+                queue.erase(it);
+            }
+            return true;
+        }
+    }
+    QuitRequest& quit = quitRequest();
+    const MSG quitMessage{nullptr, WM_QUIT, static_cast<WPARAM>(quit.exitCode), 0};
+    if (quit.posted && window == nullptr && matches(quitMessage, nullptr, filterMin, filterMax)) {
+        *message = quitMessage;
+        if (removeFlags & PM_REMOVE) {
+            session::recordTakenMessage(quitMessage, false);
+            quit.posted = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// A replay's PeekMessageA: the recording says whether the window system's
+// next message comes now, or which kind the program took here.
+BOOL takeReplayed(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    MSG recorded{};
+    switch (session::takeReplayedMessage(recorded)) {
+    case session::ReplayedMessage::FromWindowSystem:
+        recorded.hwnd = sdl_window::firstLiveWindow();
+        *message = recorded;
+        return TRUE;
+    case session::ReplayedMessage::Posted:
+        return takeQueued(message, window, filterMin, filterMax, removeFlags) ? TRUE : FALSE;
+    case session::ReplayedMessage::None:
+        break;
+    }
+    return FALSE;
+}
+
 } // namespace
 
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
@@ -133,26 +192,10 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         drainSdlEvents();
     }
-    auto& queue = readyMessages();
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (matches(*it, window, filterMin, filterMax)) {
-            *message = *it;
-            if (removeFlags & PM_REMOVE) {
-                queue.erase(it);
-            }
-            return TRUE;
-        }
+    if (session::mode() == SessionMode::Replay && (removeFlags & PM_REMOVE)) {
+        return takeReplayed(message, window, filterMin, filterMax, removeFlags);
     }
-    QuitRequest& quit = quitRequest();
-    const MSG quitMessage{nullptr, WM_QUIT, static_cast<WPARAM>(quit.exitCode), 0};
-    if (quit.posted && window == nullptr && matches(quitMessage, nullptr, filterMin, filterMax)) {
-        *message = quitMessage;
-        if (removeFlags & PM_REMOVE) {
-            quit.posted = false;
-        }
-        return TRUE;
-    }
-    return FALSE;
+    return takeQueued(message, window, filterMin, filterMax, removeFlags) ? TRUE : FALSE;
 }
 
 // No character messages: the program reads keys through the input devices.
@@ -172,6 +215,10 @@ LRESULT DispatchMessageA(const MSG* message) {
 }
 
 BOOL WaitMessage() {
+    if (session::mode() == SessionMode::Replay) {
+        session::replayWaitsForMessage(); // the next message is in the file, not on the way
+        return TRUE;
+    }
     if (!readyMessages().empty() || quitRequest().posted || heldEvent().held) {
         return TRUE;
     }
@@ -204,6 +251,6 @@ BOOL PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == nullptr) {
         return FALSE;
     }
-    readyMessages().push_back(MSG{window, message, wParam, lParam});
+    readyMessages().push_back(QueuedMessage{MSG{window, message, wParam, lParam}, false});
     return TRUE;
 }

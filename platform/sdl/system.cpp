@@ -2,6 +2,8 @@
 // affinity, on SDL, uname, sched_getaffinity and pthread_setaffinity_np.
 #include "platform/system.h"
 
+#include "platform/session/session_journal.h"
+
 #include <SDL.h>
 
 #include <pthread.h>
@@ -79,7 +81,8 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
     if (counter == nullptr) {
         return FALSE;
     }
-    counter->QuadPart = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+    counter->QuadPart =
+        session::passCounter(static_cast<std::int64_t>(SDL_GetPerformanceCounter()));
     return TRUE;
 }
 
@@ -87,8 +90,10 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     if (frequency == nullptr) {
         return FALSE;
     }
-    frequency->QuadPart = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
-    return frequency->QuadPart > 0 ? TRUE : FALSE;
+    std::int64_t value = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
+    const bool ok = session::passFrequency(value > 0, value);
+    frequency->QuadPart = value;
+    return ok ? TRUE : FALSE;
 }
 
 HANDLE GetCurrentProcess() {
