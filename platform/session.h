@@ -39,5 +39,6 @@ SessionState CurrentSessionState();
 // Frames ended since BeginSession.
 int SessionFrameCount();
 
-// Closes the recording (written whole) or the replay.
+// Closes the recording (written whole) or ends the replay; what the program
+// reads after this (while it shuts down) is answered without the file.
 void EndSession();

@@ -289,4 +289,8 @@ int SessionFrameCount() {
 
 void EndSession() {
     writer.close();
+    // What the program reads while it shuts down is no longer part of the replay.
+    if (journal.state == SessionState::Running) {
+        journal.state = SessionState::Finished;
+    }
 }

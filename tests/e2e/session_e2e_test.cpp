@@ -1,0 +1,176 @@
+// Recording and replaying the real program: a session driven by real X input
+// (behaviours, movement, mouse, wheel, help page, parallax, colour map, full
+// screen and back) replays to the recorded checksums and to the same
+// screenshots, byte for byte, twice in a row; a recording ended by SIGTERM or
+// killed outright still replays; bad files are refused with a message.
+#include "tests/e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+namespace {
+
+constexpr double holdSeconds = 0.3;
+
+std::string tempPath(const std::string& name) {
+    return "/tmp/vantorel-session-e2e-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The frame count of a --stats line in the output, or -1.
+int statsFrames(const std::string& output) {
+    std::smatch match;
+    static const std::regex frames("frames=([0-9]+) mean_fps=");
+    return std::regex_search(output, match, frames) ? std::stoi(match[1]) : -1;
+}
+
+void hold(e2e::Program& program, const std::string& keys) {
+    ASSERT_TRUE(program.keyDown(keys));
+    e2e::pause(holdSeconds);
+    ASSERT_TRUE(program.keyUp(keys));
+    e2e::pause(0.2);
+}
+
+// A scripted tour of the program while it records.
+void driveTour(e2e::Program& program) {
+    hold(program, "2"); // Spectator
+    ASSERT_TRUE(program.keyDown("w"));
+    for (int i = 0; i < 6; ++i) {
+        program.moveMouseBy(25, 8);
+        e2e::pause(0.08);
+    }
+    ASSERT_TRUE(program.keyUp("w"));
+    hold(program, "p"); // parallax
+    hold(program, "3"); // Flight
+    hold(program, "t"); // colour map
+    hold(program, "h"); // help page
+    hold(program, "alt+Return");
+    e2e::pause(0.5);
+    hold(program, "alt+Return");
+    hold(program, "h");
+    hold(program, "4"); // Orbit
+    program.wheel(2);
+    e2e::pause(0.3);
+    hold(program, "1"); // First Person
+    ASSERT_TRUE(program.keyDown("d"));
+    e2e::pause(0.4);
+    ASSERT_TRUE(program.keyUp("d"));
+}
+
+struct Replay {
+    int exitCode = -1;
+    std::string output;
+};
+
+Replay replay(const e2e::VirtualScreen& screen, const std::string& file,
+              const std::vector<std::string>& extra) {
+    std::vector<std::string> command{e2e::programPath(), "--replay", file, "--stats"};
+    command.insert(command.end(), extra.begin(), extra.end());
+    Replay r;
+    r.exitCode = e2e::runCommand(screen.display(), command, &r.output);
+    return r;
+}
+
+TEST(SessionEndToEnd, ARecordedTourReplaysToTheSameChecksumsAndScreenshotsTwice) {
+    e2e::VirtualScreen screen(1024, 768);
+    ASSERT_TRUE(screen.ok());
+    const std::string file = tempPath("tour.vses");
+    const std::vector<int> shotFrames = {15, 40, 70, 100, 130};
+    std::vector<std::string> recordArguments{e2e::programPath(), "--record", file, "--stats"};
+    for (int frame : shotFrames) {
+        recordArguments.push_back("--screenshot");
+        recordArguments.push_back(std::to_string(frame) + ":" +
+                                  tempPath("rec-" + std::to_string(frame) + ".png"));
+    }
+    e2e::Program program(screen, {}, e2e::repositoryRoot(), recordArguments);
+    ASSERT_NE(program.waitForWindow(), 0u) << program.output();
+    ASSERT_TRUE(program.focusProgram());
+    e2e::pause(0.5);
+    driveTour(program);
+    hold(program, "Escape");
+    ASSERT_EQ(program.waitForExit(20.0), 0) << program.output();
+    const int frames = statsFrames(program.output());
+    ASSERT_GT(frames, shotFrames.back()) << program.output();
+
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::string> shots;
+        for (int frame : shotFrames) {
+            shots.push_back("--screenshot");
+            shots.push_back(
+                std::to_string(frame) + ":" +
+                tempPath("run" + std::to_string(run) + "-" + std::to_string(frame) + ".png"));
+        }
+        shots.push_back("--screenshot");
+        shots.push_back(std::to_string(frames) + ":" +
+                        tempPath("run" + std::to_string(run) + "-last.png"));
+        const Replay r = replay(screen, file, shots);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(statsFrames(r.output), frames) << r.output;
+        for (int frame : shotFrames) {
+            const std::string recorded =
+                fileBytes(tempPath("rec-" + std::to_string(frame) + ".png"));
+            ASSERT_GT(recorded.size(), 1000u) << "frame " << frame;
+            EXPECT_EQ(fileBytes(tempPath("run" + std::to_string(run) + "-" + std::to_string(frame) +
+                                         ".png")),
+                      recorded)
+                << "replay " << run << ", frame " << frame;
+        }
+    }
+    const std::string last = fileBytes(tempPath("run0-last.png"));
+    EXPECT_GT(last.size(), 1000u);
+    EXPECT_EQ(fileBytes(tempPath("run1-last.png")), last);
+}
+
+// A termination signal closes the program, which writes the recording whole;
+// a kill leaves the last frame cut, which the replay leaves out.
+TEST(SessionEndToEnd, ARecordingEndedBySignalsStillReplays) {
+    e2e::VirtualScreen screen(800, 600);
+    ASSERT_TRUE(screen.ok());
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        const std::string file = tempPath("signal-" + std::to_string(signal) + ".vses");
+        e2e::Program program(screen, {}, e2e::repositoryRoot(), {e2e::programPath(), "--record", file});
+        ASSERT_NE(program.waitForWindow(), 0u) << program.output();
+        ASSERT_TRUE(program.focusProgram());
+        ASSERT_TRUE(program.keyDown("a"));
+        e2e::pause(1.0);
+        ASSERT_EQ(::kill(program.pid(), signal), 0);
+        const std::optional<int> exit = program.waitForExit(15.0);
+        ASSERT_TRUE(exit.has_value());
+        EXPECT_EQ(*exit, signal == SIGTERM ? 0 : 128 + SIGKILL) << program.output();
+        program.keyUp("a");
+        const Replay r = replay(screen, file, {});
+        EXPECT_EQ(r.exitCode, 0) << "signal " << signal << ": " << r.output;
+        EXPECT_GT(statsFrames(r.output), 3) << r.output;
+    }
+}
+
+TEST(SessionEndToEnd, ABadFileEndsTheReplayWithAMessage) {
+    e2e::VirtualScreen screen(800, 600);
+    ASSERT_TRUE(screen.ok());
+    const std::string garbage = tempPath("garbage.vses");
+    std::ofstream(garbage) << "this is not a recording";
+    struct Case {
+        std::string file;
+        const char* said;
+    };
+    for (const Case& c : {Case{garbage, "is not a Vantorel session file"},
+                          Case{tempPath("missing.vses"), "cannot be opened"}}) {
+        const Replay r = replay(screen, c.file, {});
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find("vantorel: cannot replay " + c.file + ": the file " + c.said),
+                  std::string::npos)
+            << r.output;
+    }
+}
+
+} // namespace
