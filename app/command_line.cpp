@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <charconv>
+
 CommandLineRequest readCommandLine(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -14,14 +16,35 @@ CommandLineRequest readCommandLine(int argc, const char* const* argv) {
 }
 
 std::string helpText(std::string_view version) {
-    std::string text = "Usage: vantorel [--help | --version]\n\nVantorel ";
+    std::string text =
+        "Usage: vantorel [--help | --version]\n"
+        "       vantorel [--record FILE | --replay FILE] [--screenshot FRAME:PATH]...\n"
+        "                [--frames N] [--stats | --stats=json]\n\nVantorel ";
     text += version;
     text += R"(: an interactive demonstration of a quaternion camera.
 One window shows an 8 x 8 stone floor under a spot light and a ship model;
 the keyboard and the mouse drive the camera in four behaviours: First
 Person, Spectator, Flight and Orbit. Alt+Enter switches to full screen.
 
-The program takes no other arguments; any other argument is ignored.
+Options:
+  --record FILE          write this session to FILE: the frame timer's counter,
+                         every keyboard and mouse read, the window's messages
+                         (focus, size, close) and a checksum of the camera and
+                         settings per frame; written whole on ESC, the close
+                         button, SIGINT or SIGTERM
+  --replay FILE          play a recorded session back, frame for frame, with
+                         the same content files, window and screen size; stops
+                         with exit code 1 at the first frame whose camera or
+                         settings differ from the recording, 0 after its last
+  --screenshot FRAME:PATH  save what frame FRAME (1 is the first) drew as a PNG
+                         file; may be given several times
+  --frames N             end the run after N frames
+  --stats, --stats=json  at exit, print the number of frames, the mean frame
+                         rate and the 50th, 90th and 99th percentile and the
+                         longest frame time in milliseconds (wall-clock time)
+                         as one line, or as a JSON object
+Any other argument is ignored. The session file's format is described in
+docs/session-files.md.
 
 Controls: press H in the program to show or hide the help page, which lists
 every key and what the mouse does in each behaviour; ESC quits. The same
@@ -53,4 +76,64 @@ std::string versionText(std::string_view version) {
     text += version;
     text += '\n';
     return text;
+}
+
+namespace {
+
+bool readPositive(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, problem] = std::from_chars(text.data(), end, value);
+    return problem == std::errc{} && stop == end && value > 0;
+}
+
+// "FRAME:PATH", FRAME a whole number from 1.
+bool readScreenshot(std::string_view text, ScreenshotRequest& request) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon + 1 == text.size()) {
+        return false;
+    }
+    request.path = std::string(text.substr(colon + 1));
+    return readPositive(text.substr(0, colon), request.frame);
+}
+
+} // namespace
+
+bool readRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
+    options = RunOptions{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool takesValue = argument == "--record" || argument == "--replay" ||
+                                argument == "--screenshot" || argument == "--frames";
+        if (takesValue && i + 1 >= argc) {
+            error = std::string(argument) + " needs a value";
+            return false;
+        }
+        if (argument == "--record" || argument == "--replay") {
+            if (options.mode != SessionMode::Live) {
+                error = "only one of --record and --replay can be given, once";
+                return false;
+            }
+            options.mode = argument == "--record" ? SessionMode::Record : SessionMode::Replay;
+            options.sessionPath = argv[++i];
+        } else if (argument == "--screenshot") {
+            ScreenshotRequest request;
+            if (!readScreenshot(argv[++i], request)) {
+                error = std::string("--screenshot wants FRAME:PATH with FRAME from 1, not \"") +
+                        argv[i] + "\"";
+                return false;
+            }
+            options.screenshots.push_back(request);
+        } else if (argument == "--frames") {
+            if (!readPositive(argv[++i], options.frameLimit)) {
+                error =
+                    std::string("--frames wants a whole number from 1, not \"") + argv[i] + "\"";
+                return false;
+            }
+        } else if (argument == "--stats") {
+            options.stats = StatsFormat::Line;
+        } else if (argument == "--stats=json") {
+            options.stats = StatsFormat::Json;
+        }
+    }
+    return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The command line: the program takes no arguments of its own, but answers
-// --help and --version on standard output instead of opening its window.
-// Every other argument is ignored.
+// The command line: --help and --version are answered on standard output
+// instead of opening the window; the run's own options (recording, replay,
+// screenshots, frame limit, statistics) go into RunOptions. Every other
+// argument is ignored.
+#include "app/run_options.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,3 +20,7 @@ std::string helpText(std::string_view version);
 
 // What --version prints: "vantorel " and the version, one line.
 std::string versionText(std::string_view version);
+
+// Reads the run's options from argv[1..]. On a malformed option, false and the
+// message in error.
+bool readRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);

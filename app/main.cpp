@@ -3,7 +3,6 @@
 // statistics) are read, and the command line is handed on as one string,
 // which the program ignores.
 #include "app/command_line.h"
-#include "app/run_options.h"
 #include "app/win_main.h"
 #include "platform/system.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the command line asks of one run besides the program itself: record or
 // replay a session, save screenshots at given frames, stop after a number of
-// frames, print frame statistics at exit.
+// frames, print frame statistics at exit (read by readRunOptions,
+// app/command_line.h).
 #include "platform/session.h"
 
 #include <string>
@@ -24,7 +25,3 @@ struct RunOptions {
 
 // The options of this run; the defaults (a plain live run) unless main set them.
 extern RunOptions runOptions;
-
-// Reads the options from argv[1..]. Arguments that are not these options are
-// left alone. On a malformed option, false and the message in error.
-bool readRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error);

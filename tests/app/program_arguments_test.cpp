@@ -130,6 +130,16 @@ TEST(ProgramArguments, HelpAndVersionAnswerWithoutOpeningAWindow) {
     }
 }
 
+// A malformed run option is refused before any window opens, with exit code 2
+// (the reasons themselves are in the command line's own test).
+TEST(ProgramArguments, AMalformedRunOptionEndsTheProgramWithExitCodeTwo) {
+    const Outcome outcome = runProgram({"--frames", "0"});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err, "vantorel: --frames wants a whole number from 1, not \"0\" "
+                           "(see vantorel --help)\n");
+    EXPECT_EQ(outcome.out, "");
+}
+
 TEST(ProgramArguments, AnOutputThatCannotBeWrittenIsAFailure) {
     if (access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "no /dev/full";
