@@ -123,7 +123,7 @@ bool beginRecording(const char* path, const FileHeader& header) {
 bool beginReplay(const char* path, const FileHeader& expected) {
     resetSession();
     if (!reader.load(path)) {
-        std::fprintf(stderr, "vantorel: cannot replay %s: the file %s\n", path, reader.error());
+        std::fprintf(stderr, "vantorel: cannot replay %s: %s\n", path, reader.error());
         return false;
     }
     const FileHeader& h = reader.header();

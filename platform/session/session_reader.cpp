@@ -1,11 +1,12 @@
 #include "platform/session/session_reader.h"
 
+#include "platform/file/regular_file.h"
 #include "platform/session/session_bytes.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <string>
 
 namespace session {
 
@@ -123,20 +124,10 @@ bool decodeEvent(const std::uint8_t*& at, const std::uint8_t* end, Event& event)
 }
 
 bool SessionReader::load(const char* path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        std::snprintf(error_, sizeof error_, "cannot be opened: %s", std::strerror(errno));
-        return false;
-    }
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > maxFileBytes) {
-        std::snprintf(error_, sizeof error_, "is not a readable file of at most 1 GiB");
-        return false;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        std::snprintf(error_, sizeof error_, "could not be read");
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+    if (!readRegularFile(path, maxFileBytes, OverLimit::Refuse, bytes, &problem)) {
+        std::snprintf(error_, sizeof error_, "%s", problem.c_str());
         return false;
     }
     return open(std::move(bytes));
@@ -160,7 +151,7 @@ bool SessionReader::open(std::vector<std::uint8_t> bytes) {
 }
 
 bool SessionReader::fail(std::size_t offset, const char* what) {
-    std::snprintf(error_, sizeof error_, "is damaged at byte %zu: %s", offset, what);
+    std::snprintf(error_, sizeof error_, "the file is damaged at byte %zu: %s", offset, what);
     return false;
 }
 
@@ -168,12 +159,13 @@ bool SessionReader::readHeader(std::size_t& offset) {
     ByteRange in{bytes_.data(), bytes_.data() + bytes_.size()};
     const std::uint8_t* magic = nullptr;
     if (!in.take(sizeof fileMagic, &magic) || std::memcmp(magic, fileMagic, sizeof fileMagic)) {
-        std::snprintf(error_, sizeof error_, "is not a Vantorel session file");
+        std::snprintf(error_, sizeof error_, "the file is not a Vantorel session file");
         return false;
     }
     header_.formatVersion = static_cast<std::uint16_t>(in.littleEndian(2));
     if (!in.failed && header_.formatVersion != formatVersion) {
-        std::snprintf(error_, sizeof error_, "has format version %u; this program reads version %u",
+        std::snprintf(error_, sizeof error_,
+                      "the file has format version %u; this program reads version %u",
                       header_.formatVersion, formatVersion);
         return false;
     }

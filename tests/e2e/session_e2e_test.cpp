@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -138,7 +139,8 @@ TEST(SessionEndToEnd, ARecordingEndedBySignalsStillReplays) {
     ASSERT_TRUE(screen.ok());
     for (const int signal : {SIGTERM, SIGKILL}) {
         const std::string file = tempPath("signal-" + std::to_string(signal) + ".vses");
-        e2e::Program program(screen, {}, e2e::repositoryRoot(), {e2e::programPath(), "--record", file});
+        e2e::Program program(screen, {}, e2e::repositoryRoot(),
+                             {e2e::programPath(), "--record", file});
         ASSERT_NE(program.waitForWindow(), 0u) << program.output();
         ASSERT_TRUE(program.focusProgram());
         ASSERT_TRUE(program.keyDown("a"));
@@ -159,18 +161,22 @@ TEST(SessionEndToEnd, ABadFileEndsTheReplayWithAMessage) {
     ASSERT_TRUE(screen.ok());
     const std::string garbage = tempPath("garbage.vses");
     std::ofstream(garbage) << "this is not a recording";
+    const std::string fifo = tempPath("fifo.vses");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); // must be refused, not waited on
     struct Case {
         std::string file;
-        const char* said;
+        std::string said;
     };
-    for (const Case& c : {Case{garbage, "is not a Vantorel session file"},
-                          Case{tempPath("missing.vses"), "cannot be opened"}}) {
+    for (const Case& c :
+         {Case{garbage, "the file is not a Vantorel session file"},
+          Case{tempPath("missing.vses"), "cannot open " + tempPath("missing.vses")}}) {
         const Replay r = replay(screen, c.file, {});
         EXPECT_EQ(r.exitCode, 1) << r.output;
-        EXPECT_NE(r.output.find("vantorel: cannot replay " + c.file + ": the file " + c.said),
+        EXPECT_NE(r.output.find("vantorel: cannot replay " + c.file + ": " + c.said),
                   std::string::npos)
             << r.output;
     }
+    unlink(fifo.c_str());
 }
 
 } // namespace

@@ -233,12 +233,14 @@ TEST(SessionFile, MalformedEventsInAWholeChunkAreRefused) {
 TEST(SessionFile, AMissingFileIsNamedAsSuch) {
     session::SessionReader reader;
     EXPECT_FALSE(reader.load("/nonexistent/folder/session.vses"));
-    EXPECT_NE(std::string(reader.error()).find("cannot be opened"), std::string::npos);
+    EXPECT_NE(std::string(reader.error()).find("cannot open /nonexistent/folder/session.vses"),
+              std::string::npos);
 }
 
 TEST(SessionFile, AFolderIsNotASessionFile) {
     session::SessionReader reader;
     EXPECT_FALSE(reader.load("/tmp"));
+    EXPECT_STREQ(reader.error(), "/tmp is not a regular file");
 }
 
 } // namespace
