@@ -1,8 +1,8 @@
 // The program as a user gets it: installed with `cmake --install` into a fresh
-// prefix, and as the Debian package that CPack makes. Each copy is started
-// from a working directory far from the source tree, must find its content in
-// its own data folder and draw its first frame; the window must report the
-// name its desktop entry expects.
+// prefix, and as the Debian package that CPack makes. Each copy is started far
+// from the source tree (in / and in /tmp), must find its content in its own
+// data folder and draw its first frame; the window must report the name its
+// desktop entry expects.
 //
 // The package is unpacked into a temporary root with dpkg-deb rather than
 // installed with apt-get: the tests run in parallel, as root in CI and as a
@@ -81,14 +81,16 @@ void expectInstalledLayout(const fs::path& prefix) {
         << "notes stay in the source";
 }
 
-// Starts prefix/bin/vantorel from /tmp with an argument it ignores, checks its
-// first frame (the ship and the status page), that the window's class is the
-// desktop entry's StartupWMClass, and that the close button ends it with 0.
-void expectFirstFrame(const fs::path& prefix, const std::string& shotName) {
+// Starts prefix/bin/vantorel in the working directory with an argument it
+// ignores, checks its first frame (the ship and the status page), that the
+// window's class is the desktop entry's StartupWMClass, and that the close
+// button ends it with 0.
+void expectFirstFrame(const fs::path& prefix, const std::string& workingDirectory,
+                      const std::string& shotName) {
     e2e::VirtualScreen screen;
     ASSERT_TRUE(screen.ok()) << "Xvfb did not start";
     const std::string executable = (prefix / "bin/vantorel").string();
-    e2e::Program program(screen, {}, "/tmp", {executable, "--ignored-argument"});
+    e2e::Program program(screen, {}, workingDirectory, {executable, "--ignored-argument"});
     ASSERT_NE(program.waitForWindow(), 0u) << program.output();
     program.focusProgram();
     e2e::pause(3.0);
@@ -125,7 +127,7 @@ TEST(InstalledProgram, CmakeInstallRunsFromAnyWorkingDirectory) {
               0)
         << output;
     expectInstalledLayout(prefix);
-    expectFirstFrame(prefix, "installed_first_frame.png");
+    expectFirstFrame(prefix, "/", "installed_first_frame.png");
 }
 
 TEST(InstalledProgram, DebianPackageUnpacksRunsAndIsRemoved) {
@@ -181,7 +183,7 @@ TEST(InstalledProgram, DebianPackageUnpacksRunsAndIsRemoved) {
         e2e::runCommand("", {"dpkg-deb", "--extract", package.string(), root.string()}, &output), 0)
         << output;
     expectInstalledLayout(root / "usr");
-    expectFirstFrame(root / "usr", "package_first_frame.png");
+    expectFirstFrame(root / "usr", "/tmp", "package_first_frame.png");
 
     fs::remove_all(root);
     EXPECT_FALSE(fs::exists(root / "usr/bin/vantorel")) << "removed";
