@@ -6,6 +6,9 @@
 #   ./setup.sh package     build the program alone and make its Debian package
 #   ./setup.sh fuzz [MINUTES]  every fuzz target for MINUTES each (default 10) on
 #                          up to 4 processors, then executions and coverage per target
+#   ./setup.sh bench       build the program alone and replay the benchmark tour
+#                          (bench/tour/tour.vses) with --stats on a private
+#                          1280x720 Xvfb at LP_NUM_THREADS=4
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -98,8 +101,16 @@ fuzz)
     [ "$jobs" -gt 4 ] && jobs=4
     exec bash "$root/tools/run_fuzzers.sh" "$root/build/fuzz" "${2:-10}" "$jobs"
     ;;
+bench)
+    # The tour is made for a 1280x720 screen; a private Xvfb gives exactly
+    # that whatever the current display is.
+    build_preset program
+    say "benchmark tour: bench/tour/tour.vses, LP_NUM_THREADS=4, 1280x720"
+    xvfb-run -a -s "-screen 0 1280x720x24" env VANTOREL_NO_MESSAGE_BOX=1 LP_NUM_THREADS=4 \
+        "$root/build/program/app/vantorel" --replay "$root/bench/tour/tour.vses" --stats
+    ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | package | fuzz [MINUTES]" >&2
+    echo "usage: ./setup.sh run | test [quick] | package | fuzz [MINUTES] | bench" >&2
     exit 2
     ;;
 esac

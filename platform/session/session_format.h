@@ -16,8 +16,15 @@ inline constexpr std::uint32_t writerChunkPayload = 4096;
 // Larger files are refused before anything is read into memory.
 inline constexpr std::uint64_t maxFileBytes = std::uint64_t{1} << 30;
 
+// Header flags. A script is a synthesized input file (the benchmark tour),
+// not a recording: its frames carry no checksums to compare and it fits any
+// content files.
+inline constexpr std::uint16_t scriptFlag = 0x0001;
+inline constexpr std::uint16_t knownFlags = scriptFlag;
+
 struct FileHeader {
     std::uint16_t formatVersion = 0;
+    std::uint16_t flags = 0;
     std::uint16_t clientWidth = 0;
     std::uint16_t clientHeight = 0;
     std::uint16_t screenWidth = 0;

@@ -19,6 +19,7 @@ struct Journal {
     int frames = 0;
     bool takenSinceFrameEnd = false; // replay: events taken in the frame under way
     std::int64_t replayedCounter = 0;
+    bool script = false; // replaying a synthesized script: no checksums to compare
 };
 
 Journal journal;
@@ -127,7 +128,8 @@ bool beginReplay(const char* path, const FileHeader& expected) {
         return false;
     }
     const FileHeader& h = reader.header();
-    if (h.contentFingerprint != expected.contentFingerprint) {
+    journal.script = (h.flags & scriptFlag) != 0;
+    if (!journal.script && h.contentFingerprint != expected.contentFingerprint) {
         std::fprintf(stderr,
                      "vantorel: cannot replay %s: it was recorded with other content files "
                      "(fingerprint %016" PRIx64 ", these are %016" PRIx64 ")\n",
@@ -260,7 +262,8 @@ SessionState EndSessionFrame(std::uint64_t checksum) {
         }
     } else if (journal.mode == SessionMode::Replay && journal.state == SessionState::Running) {
         Event event;
-        if (takeReplayed(EventTag::FrameEnd, event) && event.checksum != checksum) {
+        if (takeReplayed(EventTag::FrameEnd, event) && !journal.script &&
+            event.checksum != checksum) {
             char what[96];
             char recorded[64];
             std::snprintf(what, sizeof what, "the camera and settings checksum %016" PRIx64,

@@ -13,7 +13,7 @@ namespace session {
 namespace {
 
 constexpr std::size_t chunkOverhead = 8; // length before, CRC after
-constexpr std::size_t headerFixedBytes = sizeof fileMagic + 5 * 2 + 8 + 1;
+constexpr std::size_t headerFixedBytes = sizeof fileMagic + 6 * 2 + 8 + 1;
 
 bool fitsInt32(std::int64_t v) {
     return v >= std::numeric_limits<std::int32_t>::min() &&
@@ -167,6 +167,12 @@ bool SessionReader::readHeader(std::size_t& offset) {
         std::snprintf(error_, sizeof error_,
                       "the file has format version %u; this program reads version %u",
                       header_.formatVersion, formatVersion);
+        return false;
+    }
+    header_.flags = static_cast<std::uint16_t>(in.littleEndian(2));
+    if (!in.failed && (header_.flags & ~knownFlags) != 0) {
+        std::snprintf(error_, sizeof error_, "the file has flags %04x this program does not know",
+                      header_.flags);
         return false;
     }
     header_.clientWidth = static_cast<std::uint16_t>(in.littleEndian(2));

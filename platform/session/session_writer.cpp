@@ -37,8 +37,8 @@ bool SessionWriter::open(const char* path, const FileHeader& header, const char*
     std::size_t n = 0;
     std::memcpy(bytes, fileMagic, sizeof fileMagic);
     n += sizeof fileMagic;
-    const std::uint16_t fields[] = {header.formatVersion, header.clientWidth, header.clientHeight,
-                                    header.screenWidth, header.screenHeight};
+    const std::uint16_t fields[] = {header.formatVersion, header.flags,       header.clientWidth,
+                                    header.clientHeight,  header.screenWidth, header.screenHeight};
     for (std::uint16_t field : fields) {
         putLittleEndian(bytes + n, field, 2);
         n += 2;

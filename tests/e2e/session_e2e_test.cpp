@@ -132,6 +132,34 @@ TEST(SessionEndToEnd, ARecordedTourReplaysToTheSameChecksumsAndScreenshotsTwice)
     EXPECT_EQ(fileBytes(tempPath("run1-last.png")), last);
 }
 
+// The 24-bit width and height of a PNG file, from its IHDR chunk.
+std::pair<int, int> pngSize(const std::string& png) {
+    auto word = [&png](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            v = v * 256 + static_cast<unsigned char>(png[at + i]);
+        }
+        return v;
+    };
+    return png.size() > 24 ? std::pair{word(16), word(20)} : std::pair{0, 0};
+}
+
+// The committed benchmark tour still matches what the program asks for at
+// every frame (it was synthesized, not recorded), including full screen.
+TEST(SessionEndToEnd, TheBenchmarkTourReplaysToItsEnd) {
+    e2e::VirtualScreen screen(1280, 720);
+    ASSERT_TRUE(screen.ok());
+    const std::string fullScreenShot = tempPath("tour-800.png");
+    const std::string windowShot = tempPath("tour-100.png");
+    const Replay r =
+        replay(screen, e2e::repositoryRoot() + "/bench/tour/tour.vses",
+               {"--screenshot", "800:" + fullScreenShot, "--screenshot", "100:" + windowShot});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(statsFrames(r.output), 998) << r.output;
+    EXPECT_EQ(pngSize(fileBytes(windowShot)), std::pair(640, 360));
+    EXPECT_EQ(pngSize(fileBytes(fullScreenShot)), std::pair(1280, 720));
+}
+
 // A termination signal closes the program, which writes the recording whole;
 // a kill leaves the last frame cut, which the replay leaves out.
 TEST(SessionEndToEnd, ARecordingEndedBySignalsStillReplays) {

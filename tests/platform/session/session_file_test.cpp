@@ -176,18 +176,19 @@ TEST_P(DamagedSessionFile, IsRefusedWithItsReason) {
     EXPECT_FALSE(reader.next(event));
 }
 
-// Header: magic 8, version 2, sizes 8, fingerprint 8, version length 1, "9.8"
-// 3, CRC 4 = 34 bytes; the first chunk's length field follows.
+// Header: magic 8, version 2, flags 2, sizes 8, fingerprint 8, version length
+// 1, "9.8" 3, CRC 4 = 36 bytes; the first chunk's length field follows.
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedSessionFile,
     ::testing::Values(DamageCase{"empty", 0, 0, "not a Vantorel session file"},
                       DamageCase{"magic", 3, 1, "not a Vantorel session file"},
                       DamageCase{"newer_version", 8, 1, "format version 2"},
+                      DamageCase{"unknown_flag", 11, 0x80, "flags 8000"},
                       DamageCase{"header_cut", 20, 0, "cut short"},
-                      DamageCase{"header_size_flipped", 11, 1, "header's checksum"},
-                      DamageCase{"version_too_long", 26, 60, "too long"},
-                      DamageCase{"chunk_length_huge", 36, 9, "impossible length"},
-                      DamageCase{"chunk_byte_flipped", 40, 1, "chunk's checksum"}),
+                      DamageCase{"header_size_flipped", 13, 1, "header's checksum"},
+                      DamageCase{"version_too_long", 28, 60, "too long"},
+                      DamageCase{"chunk_length_huge", 38, 9, "impossible length"},
+                      DamageCase{"chunk_byte_flipped", 42, 1, "chunk's checksum"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Damage that the chunk's CRC does not catch because the CRC was written for
@@ -215,7 +216,7 @@ TEST(SessionFile, MalformedEventsInAWholeChunkAreRefused) {
     };
     const std::vector<std::uint8_t> head = writeSampleFile();
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> bytes(head.begin(), head.begin() + 34);
+        std::vector<std::uint8_t> bytes(head.begin(), head.begin() + 36);
         std::vector<std::uint8_t> chunk(4);
         session::putLittleEndian(chunk.data(), c.payload.size(), 4);
         chunk.insert(chunk.end(), c.payload.begin(), c.payload.end());

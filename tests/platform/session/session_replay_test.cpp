@@ -227,6 +227,34 @@ TEST_F(SessionReplay, AFileForOtherContentOrAnotherWindowSizeIsRefused) {
     EXPECT_EQ(session::mode(), SessionMode::Live);
 }
 
+// A script (the benchmark tour) is synthesized input: it fits any content
+// files and its frames have no checksums to compare; the sizes still count.
+TEST_F(SessionReplay, AScriptFitsAnyContentAndHasNoChecksumsToCompare) {
+    session::FileHeader script = header();
+    script.flags = session::scriptFlag;
+    script.contentFingerprint = 0;
+    {
+        session::SessionWriter writer;
+        const char* error = nullptr;
+        ASSERT_TRUE(writer.open(path.c_str(), script, &error));
+        writer.counter(5);
+        writer.frameEnd(0);
+        writer.counter(9);
+        writer.frameEnd(0);
+    }
+    ASSERT_TRUE(session::beginReplay(path.c_str(), header()));
+    EXPECT_EQ(session::passCounter(0), 5);
+    EXPECT_EQ(EndSessionFrame(0x1234), SessionState::Running);
+    EXPECT_EQ(session::passCounter(0), 9);
+    EXPECT_EQ(EndSessionFrame(0x5678), SessionState::Finished);
+
+    session::FileHeader otherScreen = header();
+    otherScreen.screenWidth = 1920;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(session::beginReplay(path.c_str(), otherScreen));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("1280x720 screen"), std::string::npos);
+}
+
 TEST_F(SessionReplay, ARecordingToAnUnwritablePlaceSaysWhy) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(session::beginRecording("/nonexistent/folder/x.vses", header()));
