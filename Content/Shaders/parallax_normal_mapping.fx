@@ -112,6 +112,10 @@ float worldNoise(vec2 p) {
     return mix(mix(a, b, w.x), mix(c, d, w.x), w.y);
 }
 
+// The textures hold a tile of two floor units each way; texture coordinates
+// count floor units, so the tile is read at half of them.
+const float tileScale = 0.5;
+
 // What the maps say about one point of the floor.
 struct Surface {
     vec3 normal;        // unit, world space
@@ -123,7 +127,7 @@ struct Surface {
 // The maps at texel, the tangent-space normal taken to world space.
 Surface readSurface(vec2 texel, vec3 t, vec3 b, vec3 n) {
     Surface s;
-    vec4 normalTexel = texture(normalMapTexture, texel);
+    vec4 normalTexel = texture(normalMapTexture, texel * tileScale);
     vec3 tangentNormal = normalTexel.rgb * 2.0 - 1.0;
     float normalLength = max(length(tangentNormal), 1e-4);
     // Toksvig: a mean of unit normals of length L has a spread of about
@@ -133,7 +137,7 @@ Surface readSurface(vec2 texel, vec3 t, vec3 b, vec3 n) {
     tangentNormal /= normalLength;
     s.normal = normalize(t * tangentNormal.x + b * tangentNormal.y + n * tangentNormal.z);
     s.gloss = normalTexel.a;
-    s.albedo = texture(colorMapTexture, texel).rgb;
+    s.albedo = texture(colorMapTexture, texel * tileScale).rgb;
 
     // Broad patches of the floor a little darker or lighter, or worn smoother.
     // Brightness only: without the colour map (the white texture) the floor stays grey.
@@ -159,7 +163,7 @@ vec4 shadeFloor(vec3 point, Surface s, vec3 toEye) {
     if (nDotL > 0.0 && material.shininess > 0.0) {
         float exponent = material.shininess * (0.08 + 0.92 * s.gloss * s.gloss);
         float filtered = exponent / (1.0 + exponent * s.spread);
-        float strength = 1.15 * s.gloss * (filtered + 8.0) / (exponent + 8.0);
+        float strength = s.gloss * (filtered + 8.0) / (exponent + 8.0);
         vec3 halfway = normalize(toLight + toEye);
         highlight = strength * pow(max(dot(s.normal, halfway), 0.0), filtered) * nDotL;
     }
@@ -184,13 +188,13 @@ void normalMappingFragment() {
 // steps then place the crossing. Steeper views need few steps, grazing ones
 // more.
 float fieldHeight(vec2 texel, float lod) {
-    return textureLod(heightMapTexture, texel, lod).r * scaleBias.x + scaleBias.y;
+    return textureLod(heightMapTexture, texel * tileScale, lod).r * scaleBias.x + scaleBias.y;
 }
 
 vec2 parallaxOcclusion(vec2 texel, vec3 eyeTangent, vec2 dx, vec2 dy) {
     // The height map's mip level for this pixel's footprint, read at that one
     // level by every step.
-    vec2 size = vec2(textureSize(heightMapTexture, 0));
+    vec2 size = vec2(textureSize(heightMapTexture, 0)) * tileScale;
     vec2 texelsX = dx * size, texelsY = dy * size;
     float lod = max(0.5 * log2(min(dot(texelsX, texelsX), dot(texelsY, texelsY))), 0.0);
 

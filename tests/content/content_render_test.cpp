@@ -350,7 +350,7 @@ TEST_F(ContentRender, EffectsOfferTheirTechniques) {
 TEST_F(ContentRender, TexturesLoadWithTheirMipChains) {
     for (IDirect3DTexture9* texture : {scene->colorMap, scene->heightMap, scene->normalMap}) {
         ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(texture->GetLevelCount(), 10u);
+        EXPECT_EQ(texture->GetLevelCount(), 11u);
     }
 }
 

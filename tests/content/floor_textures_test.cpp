@@ -38,17 +38,17 @@ void PrintTo(const TextureCase& c, std::ostream* out) {
 
 class FloorTexture : public testing::TestWithParam<TextureCase> {};
 
-TEST_P(FloorTexture, IsA512SquareWithAFullBoxFilteredMipChain) {
+TEST_P(FloorTexture, IsA1024SquareWithAFullBoxFilteredMipChain) {
     const DecodedImage image = load(GetParam().name);
     ASSERT_EQ(image.format, ImageFormat::Rgba8);
     EXPECT_FALSE(image.srgb);
     EXPECT_EQ(image.hasAlpha, GetParam().alpha);
-    ASSERT_EQ(image.width, 512u);
-    ASSERT_EQ(image.height, 512u);
-    ASSERT_EQ(image.levels.size(), 10u);
+    ASSERT_EQ(image.width, 1024u);
+    ASSERT_EQ(image.height, 1024u);
+    ASSERT_EQ(image.levels.size(), 11u);
     for (std::size_t i = 0; i < image.levels.size(); ++i) {
-        EXPECT_EQ(image.levels[i].width, 512u >> i);
-        EXPECT_EQ(image.levels[i].height, 512u >> i);
+        EXPECT_EQ(image.levels[i].width, 1024u >> i);
+        EXPECT_EQ(image.levels[i].height, 1024u >> i);
     }
     // Each level is the 2 x 2 mean of the one above, within rounding, in every
     // channel: the normal map's vectors too, which are not renormalised.

@@ -9,12 +9,16 @@
 namespace floor_textures {
 namespace {
 
-// Sizes in tile units (the tile is 1 x 1; at 512 texels one texel is 1/512).
-constexpr double mortarHalfWidth = 0.0065;
-constexpr double chipDepth = 0.005;     // how far worn chips reach into a stone
-constexpr double bevelWidth = 0.02;     // the rounded, worn rim of a stone of average wear
-constexpr double warpAmplitude = 0.014; // how wavy the mortar lines run
+// Sizes in floor units, turned into tile units (the tile is 1 x 1 and spans
+// floorUnitsPerTile floor units each way).
+constexpr double floorUnit = 1.0 / floorUnitsPerTile;
+constexpr double mortarHalfWidth = 0.0065 * floorUnit;
+constexpr double chipDepth = 0.005 * floorUnit; // how far worn chips reach into a stone
+constexpr double bevelWidth = 0.02 * floorUnit; // the rounded, worn rim of a stone of average wear
+constexpr double warpAmplitude = 0.014 * floorUnit; // how wavy the mortar lines run
 constexpr double bumpScale = 14.0;
+// Noise lattices count cells per floor unit; per tile they are this many times more.
+constexpr int noiseScale = floorUnitsPerTile;
 
 // Seeds, one per independent pattern.
 enum Seed : std::uint32_t {
@@ -89,29 +93,32 @@ double smoothStep(double edge0, double edge1, double x) {
 }
 
 TexelSample sampleTexel(double u, double v) {
-    static const FlagstoneLayout layout;
+    static const FlagstoneLayout layout{6 * floorUnitsPerTile, 0.9, 0.22, 17};
     TexelSample t;
-    t.u = u + (fractalNoise(u, v, 6, 3, Seed::warpU) - 0.5) * 2.0 * warpAmplitude;
-    t.v = v + (fractalNoise(u, v, 6, 3, Seed::warpV) - 0.5) * 2.0 * warpAmplitude;
+    t.u = u + (fractalNoise(u, v, 6 * noiseScale, 3, Seed::warpU) - 0.5) * 2.0 * warpAmplitude;
+    t.v = v + (fractalNoise(u, v, 6 * noiseScale, 3, Seed::warpV) - 0.5) * 2.0 * warpAmplitude;
     t.stone = sampleStone(layout, t.u, t.v);
 
     // Some stones are worn round, others keep sharper edges.
     const auto stoneId = static_cast<std::uint32_t>(t.stone.stone);
     const double stoneWear = hashUnit(stoneId, 0, Seed::stoneWear);
-    const double chip = chipDepth * (0.5 + stoneWear) * fractalNoise(u, v, 48, 3, Seed::chips);
+    const double chip =
+        chipDepth * (0.5 + stoneWear) * fractalNoise(u, v, 48 * noiseScale, 3, Seed::chips);
     const double bevel = bevelWidth * (0.6 + 0.8 * stoneWear);
     const double across = clamp01((t.stone.edgeDistance - mortarHalfWidth - chip) / bevel);
     t.rim = across * (2.0 - across);
 
-    const double tilt = (hashUnit(stoneId, 0, Seed::tiltU) - 0.5) * (t.u - t.stone.centreU) +
-                        (hashUnit(stoneId, 0, Seed::tiltV) - 0.5) * (t.v - t.stone.centreV);
+    // A slope noiseScale floor unit across the stone.
+    const double tilt = ((hashUnit(stoneId, 0, Seed::tiltU) - 0.5) * (t.u - t.stone.centreU) +
+                         (hashUnit(stoneId, 0, Seed::tiltV) - 0.5) * (t.v - t.stone.centreV)) *
+                        floorUnitsPerTile;
     const double face = 0.78 + 0.14 * hashUnit(stoneId, 0, Seed::stoneHeight) + 0.9 * tilt +
-                        0.10 * (fractalNoise(u, v, 8, 5, Seed::surface) - 0.5) +
-                        0.015 * (valueNoise(u, v, 128, Seed::pits) - 0.5);
-    const double mortar = 0.08 + 0.08 * fractalNoise(u, v, 64, 2, Seed::mortarGrain);
+                        0.10 * (fractalNoise(u, v, 8 * noiseScale, 5, Seed::surface) - 0.5) +
+                        0.015 * (valueNoise(u, v, 128 * noiseScale, Seed::pits) - 0.5);
+    const double mortar = 0.08 + 0.08 * fractalNoise(u, v, 64 * noiseScale, 2, Seed::mortarGrain);
     t.height = clamp01(mortar + (face - mortar) * t.rim);
 
-    const double worn = smoothStep(0.52, 0.72, fractalNoise(u, v, 5, 4, Seed::wear));
+    const double worn = smoothStep(0.52, 0.72, fractalNoise(u, v, 5 * noiseScale, 4, Seed::wear));
     const double stoneGloss = satinGloss + satinSpread * hashUnit(stoneId, 0, Seed::stoneGloss) +
                               wornGloss * worn * (0.5 + stoneWear);
     t.gloss = clamp01(mortarGloss + (stoneGloss - mortarGloss) * t.rim * t.rim);
@@ -122,9 +129,9 @@ Rgb stoneColor(const TexelSample& t, double u, double v, std::uint32_t texelHash
     const auto stoneId = static_cast<std::uint32_t>(t.stone.stone);
     const Rgb base = stonePalette[hash3(stoneId, 0, Seed::palette) % paletteSize];
     const double bright = 0.9 + 0.3 * hashUnit(stoneId, 0, Seed::brightness);
-    const double mottle = 0.84 + 0.34 * fractalNoise(u, v, 6, 4, Seed::mottling);
-    const double warm = (fractalNoise(u, v, 4, 3, Seed::tint) - 0.5) * 0.12;
-    const double stainNoise = fractalNoise(u, v, 10, 4, Seed::stains);
+    const double mottle = 0.84 + 0.34 * fractalNoise(u, v, 6 * noiseScale, 4, Seed::mottling);
+    const double warm = (fractalNoise(u, v, 4 * noiseScale, 3, Seed::tint) - 0.5) * 0.12;
+    const double stainNoise = fractalNoise(u, v, 10 * noiseScale, 4, Seed::stains);
     const double stain = stainNoise > 0.6 ? 1.0 - 0.9 * (stainNoise - 0.6) : 1.0;
     const double speck = 0.96 + 0.08 * static_cast<double>(texelHash >> 24) / 255.0;
     const double edgeDirt = 0.78 + 0.22 * t.rim;
@@ -134,7 +141,8 @@ Rgb stoneColor(const TexelSample& t, double u, double v, std::uint32_t texelHash
 
 Rgb texelColor(const TexelSample& t, double u, double v, std::uint32_t texelHash) {
     const double grain = 0.85 + 0.3 * static_cast<double>((texelHash >> 8) & 0xFF) / 255.0;
-    const double mortarShade = (0.8 + 0.4 * fractalNoise(u, v, 32, 3, Seed::mortarGrain)) * grain;
+    const double mortarShade =
+        (0.8 + 0.4 * fractalNoise(u, v, 32 * noiseScale, 3, Seed::mortarGrain)) * grain;
     const Rgb mortar = {mortarColor.r * mortarShade, mortarColor.g * mortarShade,
                         mortarColor.b * mortarShade};
     const Rgb stone = stoneColor(t, u, v, texelHash);

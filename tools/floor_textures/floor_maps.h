@@ -7,6 +7,12 @@
 
 namespace floor_textures {
 
+// The tile spans this many floor units each way: the floor's texture
+// coordinates count floor units, and the floor's effect reads the tile at
+// 1 / floorUnitsPerTile of them, so the tile repeats a quarter as often as a
+// one-unit tile would.
+inline constexpr int floorUnitsPerTile = 2;
+
 struct FloorMaps {
     dds::TexelImage color;  // X8R8G8B8
     dds::TexelImage height; // L8: 0 deepest mortar, 255 highest stone

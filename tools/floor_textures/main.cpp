@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int tileSize = 512;
+// 512 texels per floor unit.
+constexpr int tileSize = 512 * floor_textures::floorUnitsPerTile;
 
 bool writeTexture(const std::string& directory, const char* name, const dds::TexelImage& top) {
     const std::string path = directory + "/" + name;
