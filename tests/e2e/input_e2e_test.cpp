@@ -1,7 +1,7 @@
 // The real program driven by real X input: ESC ends it with exit code 0, and
 // the keyboard is taken back after the focus went to another window and
-// returned. Keys are held for a few frames, as a person presses them: the
-// keyboard is read as an immediate snapshot once per frame.
+// returned. Keys are held for a few frames, as a person presses them (quick
+// taps have their own test, key_taps_e2e_test.cpp).
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
