@@ -86,6 +86,26 @@ bool hasOversizedHuffmanTable(const uint8_t* data, size_t size) {
     return false;
 }
 
+// stb_image grows its buffer to the length an IDAT chunk declares before
+// reading it, up to 2 GiB for a chunk the file does not hold. Every chunk up to
+// IEND, its length, type and CRC included, must lie inside the file; the decoder
+// fails on a file that breaks this anyway, so only damaged files are refused.
+bool hasPngChunkPastTheEnd(const uint8_t* data, size_t size) {
+    size_t at = 8;
+    while (at + 8 <= size) {
+        const uint64_t length = uint64_t{data[at]} << 24 | uint64_t{data[at + 1]} << 16 |
+                                uint64_t{data[at + 2]} << 8 | data[at + 3];
+        if (length + 12 > size - at) {
+            return true;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+            return false;
+        }
+        at += 12 + size_t(length);
+    }
+    return false;
+}
+
 uint32_t readU16(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8;
 }
@@ -156,6 +176,9 @@ bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out, std::st
     }
     if (startsWith(data, size, "\xFF\xD8", 2) && hasOversizedHuffmanTable(data, size)) {
         return fail(error, "corrupt JPEG: Huffman tables too large");
+    }
+    if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8) && hasPngChunkPastTheEnd(data, size)) {
+        return fail(error, "corrupt PNG: a chunk runs past the end of the file");
     }
     const int length = int(size);
     int width = 0, height = 0, channels = 0;

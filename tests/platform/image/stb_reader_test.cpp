@@ -118,6 +118,29 @@ TEST(StbReader, TruncatedFilesFail) {
     }
 }
 
+// The decoder would grow its buffer to a chunk's declared length before
+// reading it: a PNG chunk longer than the rest of the file is refused first.
+// Bytes after IEND are no chunk and do not matter.
+TEST(StbReader, RefusesPngChunksThatRunPastTheEnd) {
+    const Bytes good = encode(Kind::Png, 3, 2, 4, kRgbaPixels);
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), {1, 2, 3, 4, 5});
+    DecodedImage image;
+    EXPECT_TRUE(decodeStbImage(trailing.data(), trailing.size(), image));
+    for (size_t i = 8; i + 8 <= good.size(); ++i) {
+        if (std::memcmp(&good[i + 4], "IDAT", 4) != 0) {
+            continue;
+        }
+        Bytes bad = good;
+        bad[i] = 0x7F, bad[i + 1] = 0xFF, bad[i + 2] = 0xFF, bad[i + 3] = 0xF0;
+        std::string error;
+        EXPECT_FALSE(decodeStbImage(bad.data(), bad.size(), image, &error));
+        EXPECT_NE(error.find("past the end"), std::string::npos) << error;
+        return;
+    }
+    FAIL() << "no IDAT chunk";
+}
+
 // A Huffman table declaring more than 256 codes would make the decoder write
 // past its tables: such files are refused before decoding, wherever the table
 // sits in the file.
@@ -265,6 +288,7 @@ TEST(StbReader, ReadsEveryRegressionInputSafely) {
         {"regression_jpeg_undefined_huffman_table.jpg", false},
         {"regression_jpeg_dequantised_dc_overflow.jpg", false},
         {"regression_jpeg_bit_buffer_underrun.jpg", true},
+        {"regression_png_chunk_past_the_end.png", false},
     };
     for (const Case& c : cases) {
         const std::string path =
