@@ -61,9 +61,11 @@ for description in "${descriptions[@]}"; do
     cov=$(sed -E 's/.* cov: ([0-9]+).*/\1/' <<<"$line")
     ft=$(sed -E 's/.* ft: ([0-9]+).*/\1/' <<<"$line")
     corp=$(sed -E 's/.* corp: ([0-9]+).*/\1/' <<<"$line")
+    # Fork mode goes on after an out-of-memory input or a time-out: those count too.
+    problems=$(sed -nE 's/.* oom\/timeout\/crash: ([0-9]+\/[0-9]+\/[0-9]+).*/\1/p' <<<"$line")
     verdict=ok
-    if [ $status -ne 0 ]; then
-        verdict="FAILED ($status), see $log"
+    if [ $status -ne 0 ] || [[ -n $problems && $problems != 0/0/0 ]]; then
+        verdict="FAILED (exit $status, oom/timeout/crash ${problems:-?}), see $log and $findings"
         failed=1
     fi
     summary+=("$(printf '%-24s %14s %10s %10s %8s  %s' "$name" "${execs:-?}" "${cov:-?}" \
