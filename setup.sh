@@ -3,6 +3,7 @@
 #   ./setup.sh run         install what is missing, build the program alone, start it
 #   ./setup.sh test        install what is missing, build, run every test
 #   ./setup.sh test quick  the same, without the sanitizer and fuzzing passes
+#   ./setup.sh check       formatting, naming and braces, headers that compile alone
 #   ./setup.sh package     build the program alone and make its Debian package
 #   ./setup.sh fuzz [MINUTES]  every fuzz target for MINUTES each (default 10) on
 #                          up to 4 processors, then executions and coverage per target
@@ -94,6 +95,10 @@ test)
         ctest --preset fuzz -j "$(nproc)"
     fi
     ;;
+check)
+    cmake --preset default >/dev/null
+    exec bash "$root/tools/check_code.sh" "$root/build/default"
+    ;;
 fuzz)
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz -j "$(nproc)"
@@ -110,7 +115,7 @@ bench)
         "$root/build/program/app/vantorel" --replay "$root/bench/tour/tour.vses" --stats
     ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | package | fuzz [MINUTES] | bench" >&2
+    echo "usage: ./setup.sh run | test [quick] | check | package | fuzz [MINUTES] | bench" >&2
     exit 2
     ;;
 esac

@@ -36,7 +36,7 @@ const char* cameraBehaviorName(CameraBehavior behavior) {
 Vector3 Camera::lookAtRightAxis(const Vector3& up, const Vector3& forward) const {
     constexpr float vanishingLengthSq = 1e-8f; // (1e-4 radians)^2
     constexpr float usableSeedLengthSq = 0.25f;
-    const Vector3* const seeds[] = {&xAxis, &yAxis};
+    const Vector3* const seeds[] = {&xAxis_, &yAxis_};
     Vector3 right;
     D3DXVec3Cross(&right, &up, &forward);
     Vector3 square = right - forward * D3DXVec3Dot(&right, &forward);
@@ -59,42 +59,42 @@ void Camera::lookAt(const Vector3& newEye, const Vector3& newTarget, const Vecto
     const Vector3 upAxis = up;
     const Vector3 eyeArgument = newEye;
     const Vector3 targetArgument = newTarget;
-    eye = eyeArgument;
-    target = targetArgument;
+    eye_ = eyeArgument;
+    target_ = targetArgument;
 
-    Vector3 forward = target - eye;
+    Vector3 forward = target_ - eye_;
     if (D3DXVec3LengthSq(&forward) == 0.0f) {
-        forward = zAxis; // an eye on its target has no direction; keep the current one
+        forward = zAxis_; // an eye on its target has no direction; keep the current one
     }
-    D3DXVec3Normalize(&zAxis, &forward);
-    viewDirection = zAxis;
-    xAxis = lookAtRightAxis(upAxis, zAxis);
+    D3DXVec3Normalize(&zAxis_, &forward);
+    viewDirection_ = zAxis_;
+    xAxis_ = lookAtRightAxis(upAxis, zAxis_);
     Vector3 up2;
-    D3DXVec3Cross(&up2, &zAxis, &xAxis);
-    D3DXVec3Normalize(&yAxis, &up2);
+    D3DXVec3Cross(&up2, &zAxis_, &xAxis_);
+    D3DXVec3Normalize(&yAxis_, &up2);
 
-    viewMatrix = {xAxis.x,
-                  yAxis.x,
-                  zAxis.x,
-                  0.0f,
-                  xAxis.y,
-                  yAxis.y,
-                  zAxis.y,
-                  0.0f,
-                  xAxis.z,
-                  yAxis.z,
-                  zAxis.z,
-                  0.0f,
-                  -D3DXVec3Dot(&xAxis, &eye),
-                  -D3DXVec3Dot(&yAxis, &eye),
-                  -D3DXVec3Dot(&zAxis, &eye),
-                  1.0f};
-    D3DXMatrixMultiply(&viewProjectionMatrix, &viewMatrix, &projectionMatrix);
+    viewMatrix_ = {xAxis_.x,
+                   yAxis_.x,
+                   zAxis_.x,
+                   0.0f,
+                   xAxis_.y,
+                   yAxis_.y,
+                   zAxis_.y,
+                   0.0f,
+                   xAxis_.z,
+                   yAxis_.z,
+                   zAxis_.z,
+                   0.0f,
+                   -D3DXVec3Dot(&xAxis_, &eye_),
+                   -D3DXVec3Dot(&yAxis_, &eye_),
+                   -D3DXVec3Dot(&zAxis_, &eye_),
+                   1.0f};
+    D3DXMatrixMultiply(&viewProjectionMatrix_, &viewMatrix_, &projectionMatrix_);
 
     // Rounding can push a unit component a hair past 1, where asin has no value.
-    const double elevationSine = std::clamp(static_cast<double>(viewMatrix.m23), -1.0, 1.0);
-    accumulatedPitch = static_cast<float>(std::asin(elevationSine) * degreesPerRadian);
-    D3DXQuaternionRotationMatrix(&orientation, &viewMatrix);
+    const double elevationSine = std::clamp(static_cast<double>(viewMatrix_.m23), -1.0, 1.0);
+    accumulatedPitch_ = static_cast<float>(std::asin(elevationSine) * degreesPerRadian);
+    D3DXQuaternionRotationMatrix(&orientation_, &viewMatrix_);
 }
 
 void Camera::setPerspective(float fieldOfViewDegrees, float aspect, float nearClip, float farClip) {
@@ -105,58 +105,58 @@ void Camera::setPerspective(float fieldOfViewDegrees, float aspect, float nearCl
     const float xScale = yScale / aspect;
     const float depthRange = farClip - nearClip;
 
-    projectionMatrix = {xScale,
-                        0.0f,
-                        0.0f,
-                        0.0f,
-                        0.0f,
-                        yScale,
-                        0.0f,
-                        0.0f,
-                        0.0f,
-                        0.0f,
-                        farClip / depthRange,
-                        1.0f,
-                        0.0f,
-                        0.0f,
-                        -nearClip * farClip / depthRange,
-                        0.0f};
-    D3DXMatrixMultiply(&viewProjectionMatrix, &viewMatrix, &projectionMatrix);
+    projectionMatrix_ = {xScale,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         yScale,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         farClip / depthRange,
+                         1.0f,
+                         0.0f,
+                         0.0f,
+                         -nearClip * farClip / depthRange,
+                         0.0f};
+    D3DXMatrixMultiply(&viewProjectionMatrix_, &viewMatrix_, &projectionMatrix_);
 
-    fieldOfView = fieldOfViewDegrees;
-    aspectRatio = aspect;
-    nearDistance = nearClip;
-    farDistance = farClip;
+    fieldOfView_ = fieldOfViewDegrees;
+    aspectRatio_ = aspect;
+    nearDistance_ = nearClip;
+    farDistance_ = farClip;
 }
 
 void Camera::rebuildView() {
-    D3DXQuaternionNormalize(&orientation, &orientation);
-    D3DXMatrixRotationQuaternion(&viewMatrix, &orientation);
+    D3DXQuaternionNormalize(&orientation_, &orientation_);
+    D3DXMatrixRotationQuaternion(&viewMatrix_, &orientation_);
 
-    xAxis = {viewMatrix.m11, viewMatrix.m21, viewMatrix.m31};
-    yAxis = {viewMatrix.m12, viewMatrix.m22, viewMatrix.m32};
-    zAxis = {viewMatrix.m13, viewMatrix.m23, viewMatrix.m33};
-    viewDirection = zAxis;
+    xAxis_ = {viewMatrix_.m11, viewMatrix_.m21, viewMatrix_.m31};
+    yAxis_ = {viewMatrix_.m12, viewMatrix_.m22, viewMatrix_.m32};
+    zAxis_ = {viewMatrix_.m13, viewMatrix_.m23, viewMatrix_.m33};
+    viewDirection_ = zAxis_;
 
-    if (behavior == CameraBehavior::Orbit) {
-        eye = target + zAxis * -orbitOffsetDistance;
+    if (behavior_ == CameraBehavior::Orbit) {
+        eye_ = target_ + zAxis_ * -orbitOffsetDistance_;
     }
 
-    viewMatrix.m41 = -D3DXVec3Dot(&xAxis, &eye);
-    viewMatrix.m42 = -D3DXVec3Dot(&yAxis, &eye);
-    viewMatrix.m43 = -D3DXVec3Dot(&zAxis, &eye);
-    D3DXMatrixMultiply(&viewProjectionMatrix, &viewMatrix, &projectionMatrix);
+    viewMatrix_.m41 = -D3DXVec3Dot(&xAxis_, &eye_);
+    viewMatrix_.m42 = -D3DXVec3Dot(&yAxis_, &eye_);
+    viewMatrix_.m43 = -D3DXVec3Dot(&zAxis_, &eye_);
+    D3DXMatrixMultiply(&viewProjectionMatrix_, &viewMatrix_, &projectionMatrix_);
 }
 
 void Camera::levelCamera() {
-    if (behavior == CameraBehavior::Orbit) {
-        lookAt(eye, target, targetYAxis);
+    if (behavior_ == CameraBehavior::Orbit) {
+        lookAt(eye_, target_, targetYAxis_);
     } else {
-        lookAt(eye, eye + viewDirection, worldYAxis);
+        lookAt(eye_, eye_ + viewDirection_, worldYAxis);
     }
 }
 
 void Camera::setPosition(float x, float y, float z) {
-    eye = {x, y, z};
+    eye_ = {x, y, z};
     rebuildView();
 }

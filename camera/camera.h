@@ -82,75 +82,75 @@ class Camera {
     void clampToBounds();
 
     // Current behaviour.
-    CameraBehavior getBehavior() const { return behavior; }
+    CameraBehavior getBehavior() const { return behavior_; }
     // Eye position, world units.
-    const Vector3& getPosition() const { return eye; }
+    const Vector3& getPosition() const { return eye_; }
     // Sets the eye (world units), then rebuildView.
     void setPosition(float x, float y, float z);
     // Per-axis velocity along the movement axes (x right, y up, z forward), units per second.
-    const Vector3& getCurrentVelocity() const { return currentVelocity; }
+    const Vector3& getCurrentVelocity() const { return currentVelocity_; }
     // Sets the per-axis velocity, units per second.
-    void setCurrentVelocity(float x, float y, float z) { currentVelocity = {x, y, z}; }
+    void setCurrentVelocity(float x, float y, float z) { currentVelocity_ = {x, y, z}; }
     // Per-axis acceleration, units per second squared.
-    const Vector3& getAcceleration() const { return acceleration; }
+    const Vector3& getAcceleration() const { return acceleration_; }
     // Sets the per-axis acceleration, units per second squared.
-    void setAcceleration(float x, float y, float z) { acceleration = {x, y, z}; }
+    void setAcceleration(float x, float y, float z) { acceleration_ = {x, y, z}; }
     // Per-axis velocity limit, units per second.
-    const Vector3& getMaxVelocity() const { return maxVelocity; }
+    const Vector3& getMaxVelocity() const { return maxVelocity_; }
     // Sets the per-axis velocity limit, units per second.
-    void setMaxVelocity(float x, float y, float z) { maxVelocity = {x, y, z}; }
+    void setMaxVelocity(float x, float y, float z) { maxVelocity_ = {x, y, z}; }
     // Multiplier the controller applies to mouse motion (degrees per mouse count).
-    float getRotationSpeed() const { return rotationSpeed; }
+    float getRotationSpeed() const { return rotationSpeed_; }
     // Sets the mouse motion multiplier (degrees per mouse count).
-    void setRotationSpeed(float speed) { rotationSpeed = speed; }
+    void setRotationSpeed(float speed) { rotationSpeed_ = speed; }
     // True: Orbit turns about targetYAxis; false: free orbiting about the camera's own axes.
-    bool isTargetYAxisOrbiting() const { return targetYAxisOrbiting; }
+    bool isTargetYAxisOrbiting() const { return targetYAxisOrbiting_; }
     // Chooses the Orbit style; does not level the camera.
-    void setTargetYAxisOrbiting(bool enabled) { targetYAxisOrbiting = enabled; }
+    void setTargetYAxisOrbiting(bool enabled) { targetYAxisOrbiting_ = enabled; }
     // Smallest Orbit distance, world units.
-    float getOrbitMinDistance() const { return orbitMinDistance; }
+    float getOrbitMinDistance() const { return orbitMinDistance_; }
     // Largest Orbit distance, world units.
-    float getOrbitMaxDistance() const { return orbitMaxDistance; }
+    float getOrbitMaxDistance() const { return orbitMaxDistance_; }
     // Distance from the Orbit target to the eye, world units.
-    float getOrbitOffsetDistance() const { return orbitOffsetDistance; }
+    float getOrbitOffsetDistance() const { return orbitOffsetDistance_; }
     // Sets the smallest Orbit distance (world units); the eye is not moved.
-    void setOrbitMinDistance(float distance) { orbitMinDistance = distance; }
+    void setOrbitMinDistance(float distance) { orbitMinDistance_ = distance; }
     // Sets the largest Orbit distance (world units); the eye is not moved.
-    void setOrbitMaxDistance(float distance) { orbitMaxDistance = distance; }
+    void setOrbitMaxDistance(float distance) { orbitMaxDistance_ = distance; }
     // Sets the Orbit distance (world units); the eye moves at the next rebuildView.
-    void setOrbitOffsetDistance(float distance) { orbitOffsetDistance = distance; }
+    void setOrbitOffsetDistance(float distance) { orbitOffsetDistance_ = distance; }
     // Rotation from world space to view space.
-    const Quaternion& getOrientation() const { return orientation; }
+    const Quaternion& getOrientation() const { return orientation_; }
     // Unit direction the camera looks in (a copy of zAxis).
-    const Vector3& getViewDirection() const { return viewDirection; }
+    const Vector3& getViewDirection() const { return viewDirection_; }
     // The point the last lookAt aimed at; in Orbit the centre the eye circles.
-    const Vector3& getTarget() const { return target; }
+    const Vector3& getTarget() const { return target_; }
     // Axis of target-Y-axis orbiting: the camera's up axis when Orbit was entered.
-    const Vector3& getTargetYAxis() const { return targetYAxis; }
+    const Vector3& getTargetYAxis() const { return targetYAxis_; }
     // Camera right axis in world space, unit length.
-    const Vector3& getXAxis() const { return xAxis; }
+    const Vector3& getXAxis() const { return xAxis_; }
     // Camera up axis in world space, unit length.
-    const Vector3& getYAxis() const { return yAxis; }
+    const Vector3& getYAxis() const { return yAxis_; }
     // Camera forward axis in world space, unit length.
-    const Vector3& getZAxis() const { return zAxis; }
+    const Vector3& getZAxis() const { return zAxis_; }
     // Pitch tracker in degrees, positive when looking up.
-    float getAccumulatedPitch() const { return accumulatedPitch; }
+    float getAccumulatedPitch() const { return accumulatedPitch_; }
     // Eye height (world units) applied on every entry into First Person.
-    float getFirstPersonEyeHeight() const { return firstPersonEyeHeight; }
+    float getFirstPersonEyeHeight() const { return firstPersonEyeHeight_; }
     // Horizontal field of view last given to setPerspective, degrees.
-    float getFieldOfView() const { return fieldOfView; }
+    float getFieldOfView() const { return fieldOfView_; }
     // Width / height last given to setPerspective.
-    float getAspectRatio() const { return aspectRatio; }
+    float getAspectRatio() const { return aspectRatio_; }
     // Near clip distance last given to setPerspective, world units.
-    float getNearDistance() const { return nearDistance; }
+    float getNearDistance() const { return nearDistance_; }
     // Far clip distance last given to setPerspective, world units.
-    float getFarDistance() const { return farDistance; }
+    float getFarDistance() const { return farDistance_; }
     // World-to-view transform.
-    const Matrix4& getViewMatrix() const { return viewMatrix; }
+    const Matrix4& getViewMatrix() const { return viewMatrix_; }
     // Perspective projection.
-    const Matrix4& getProjectionMatrix() const { return projectionMatrix; }
+    const Matrix4& getProjectionMatrix() const { return projectionMatrix_; }
     // viewMatrix x projectionMatrix.
-    const Matrix4& getViewProjectionMatrix() const { return viewProjectionMatrix; }
+    const Matrix4& getViewProjectionMatrix() const { return viewProjectionMatrix_; }
 
   private:
     // First Person and Spectator turn: heading about world Y, pitch about the camera's x axis
@@ -168,35 +168,35 @@ class Camera {
     // The x axis for lookAt: the part of candidate perpendicular to forward, normalised.
     Vector3 lookAtRightAxis(const Vector3& up, const Vector3& forward) const;
 
-    CameraBehavior behavior = CameraBehavior::Flight;
-    bool targetYAxisOrbiting = true;
-    float accumulatedPitch = 0.0f;      // degrees
-    float savedAccumulatedPitch = 0.0f; // degrees
-    float rotationSpeed = 0.3f;
-    float fieldOfView = 90.0f; // degrees, horizontal
-    float aspectRatio = 0.0f;
-    float nearDistance = 0.1f;
-    float farDistance = 1000.0f;
-    float orbitMinDistance = defaultOrbitMinDistance;
-    float orbitMaxDistance = defaultOrbitMaxDistance;
-    float orbitOffsetDistance = defaultOrbitOffsetDistance;
-    float firstPersonEyeHeight = 0.0f;
-    Vector3 eye{0.0f, 0.0f, 0.0f};
-    Vector3 savedEye{0.0f, 0.0f, 0.0f};
-    Vector3 target{0.0f, 0.0f, 0.0f};
-    Vector3 targetYAxis{0.0f, 1.0f, 0.0f};
-    Vector3 xAxis{1.0f, 0.0f, 0.0f};
-    Vector3 yAxis{0.0f, 1.0f, 0.0f};
-    Vector3 zAxis{0.0f, 0.0f, 1.0f};
-    Vector3 viewDirection{0.0f, 0.0f, 1.0f};
-    Vector3 acceleration{0.0f, 0.0f, 0.0f};    // units per second squared
-    Vector3 currentVelocity{0.0f, 0.0f, 0.0f}; // units per second
-    Vector3 maxVelocity{0.0f, 0.0f, 0.0f};     // units per second
-    Quaternion orientation{0.0f, 0.0f, 0.0f, 1.0f};
-    Quaternion savedOrientation{0.0f, 0.0f, 0.0f, 1.0f};
-    Matrix4 viewMatrix{};
-    Matrix4 projectionMatrix{};
-    Matrix4 viewProjectionMatrix{};
+    CameraBehavior behavior_ = CameraBehavior::Flight;
+    bool targetYAxisOrbiting_ = true;
+    float accumulatedPitch_ = 0.0f;      // degrees
+    float savedAccumulatedPitch_ = 0.0f; // degrees
+    float rotationSpeed_ = 0.3f;
+    float fieldOfView_ = 90.0f; // degrees, horizontal
+    float aspectRatio_ = 0.0f;
+    float nearDistance_ = 0.1f;
+    float farDistance_ = 1000.0f;
+    float orbitMinDistance_ = defaultOrbitMinDistance;
+    float orbitMaxDistance_ = defaultOrbitMaxDistance;
+    float orbitOffsetDistance_ = defaultOrbitOffsetDistance;
+    float firstPersonEyeHeight_ = 0.0f;
+    Vector3 eye_{0.0f, 0.0f, 0.0f};
+    Vector3 savedEye_{0.0f, 0.0f, 0.0f};
+    Vector3 target_{0.0f, 0.0f, 0.0f};
+    Vector3 targetYAxis_{0.0f, 1.0f, 0.0f};
+    Vector3 xAxis_{1.0f, 0.0f, 0.0f};
+    Vector3 yAxis_{0.0f, 1.0f, 0.0f};
+    Vector3 zAxis_{0.0f, 0.0f, 1.0f};
+    Vector3 viewDirection_{0.0f, 0.0f, 1.0f};
+    Vector3 acceleration_{0.0f, 0.0f, 0.0f};    // units per second squared
+    Vector3 currentVelocity_{0.0f, 0.0f, 0.0f}; // units per second
+    Vector3 maxVelocity_{0.0f, 0.0f, 0.0f};     // units per second
+    Quaternion orientation_{0.0f, 0.0f, 0.0f, 1.0f};
+    Quaternion savedOrientation_{0.0f, 0.0f, 0.0f, 1.0f};
+    Matrix4 viewMatrix_{};
+    Matrix4 projectionMatrix_{};
+    Matrix4 viewProjectionMatrix_{};
 };
 
 // The program's one camera, constant-initialised before any code runs.

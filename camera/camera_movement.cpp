@@ -57,66 +57,66 @@ float clamped(float c, float low, float high) {
 } // namespace
 
 void Camera::moveBy(float dx, float dy, float dz) {
-    if (behavior == CameraBehavior::Orbit) {
+    if (behavior_ == CameraBehavior::Orbit) {
         return;
     }
-    Vector3 forward = viewDirection;
-    if (behavior == CameraBehavior::FirstPerson) {
+    Vector3 forward = viewDirection_;
+    if (behavior_ == CameraBehavior::FirstPerson) {
         // Horizontal however far the view is pitched.
-        D3DXVec3Cross(&forward, &xAxis, &worldYAxis);
+        D3DXVec3Cross(&forward, &xAxis_, &worldYAxis);
         D3DXVec3Normalize(&forward, &forward);
     }
-    eye += xAxis * dx;
-    eye += worldYAxis * dy;
-    eye += forward * dz;
+    eye_ += xAxis_ * dx;
+    eye_ += worldYAxis * dy;
+    eye_ += forward * dz;
     rebuildView();
 }
 
 void Camera::applyMotion(const Vector3& direction, float elapsedSeconds) {
     // The displacement uses the velocity from before this frame's acceleration.
-    if (D3DXVec3LengthSq(&currentVelocity) != 0.0f) {
-        moveBy(displacement(currentVelocity.x, acceleration.x, elapsedSeconds, direction.x),
-               displacement(currentVelocity.y, acceleration.y, elapsedSeconds, direction.y),
-               displacement(currentVelocity.z, acceleration.z, elapsedSeconds, direction.z));
+    if (D3DXVec3LengthSq(&currentVelocity_) != 0.0f) {
+        moveBy(displacement(currentVelocity_.x, acceleration_.x, elapsedSeconds, direction.x),
+               displacement(currentVelocity_.y, acceleration_.y, elapsedSeconds, direction.y),
+               displacement(currentVelocity_.z, acceleration_.z, elapsedSeconds, direction.z));
     }
     accelerate(direction, elapsedSeconds);
 }
 
 void Camera::accelerate(const Vector3& direction, float elapsedSeconds) {
-    currentVelocity.x =
-        accelerated(currentVelocity.x, acceleration.x, maxVelocity.x, elapsedSeconds, direction.x);
-    currentVelocity.y =
-        accelerated(currentVelocity.y, acceleration.y, maxVelocity.y, elapsedSeconds, direction.y);
-    currentVelocity.z =
-        accelerated(currentVelocity.z, acceleration.z, maxVelocity.z, elapsedSeconds, direction.z);
+    currentVelocity_.x = accelerated(currentVelocity_.x, acceleration_.x, maxVelocity_.x,
+                                     elapsedSeconds, direction.x);
+    currentVelocity_.y = accelerated(currentVelocity_.y, acceleration_.y, maxVelocity_.y,
+                                     elapsedSeconds, direction.y);
+    currentVelocity_.z = accelerated(currentVelocity_.z, acceleration_.z, maxVelocity_.z,
+                                     elapsedSeconds, direction.z);
 }
 
 void Camera::zoom(float amount, float minimum, float maximum) {
     // Zoom changes the Orbit distance; other behaviours have none to change.
-    if (behavior != CameraBehavior::Orbit) {
+    if (behavior_ != CameraBehavior::Orbit) {
         return;
     }
-    orbitMaxDistance = maximum;
-    orbitMinDistance = minimum;
+    orbitMaxDistance_ = maximum;
+    orbitMinDistance_ = minimum;
 
-    Vector3 offset = eye - target;
-    orbitOffsetDistance =
+    Vector3 offset = eye_ - target_;
+    orbitOffsetDistance_ =
         static_cast<float>(std::sqrt(static_cast<double>(D3DXVec3LengthSq(&offset))));
     D3DXVec3Normalize(&offset, &offset);
 
-    const float wanted = orbitOffsetDistance + amount;
-    orbitOffsetDistance =
+    const float wanted = orbitOffsetDistance_ + amount;
+    orbitOffsetDistance_ =
         std::min(maximum, std::max(minimum, wanted)); // crossed limits: maximum wins
-    eye = target + offset * orbitOffsetDistance;
+    eye_ = target_ + offset * orbitOffsetDistance_;
     rebuildView();
 }
 
 void Camera::clampToBounds() {
-    if (behavior == CameraBehavior::Orbit) {
+    if (behavior_ == CameraBehavior::Orbit) {
         return;
     }
-    eye = {clamped(eye.x, cameraBoundsMin.x, cameraBoundsMax.x),
-           clamped(eye.y, cameraBoundsMin.y, cameraBoundsMax.y),
-           clamped(eye.z, cameraBoundsMin.z, cameraBoundsMax.z)};
+    eye_ = {clamped(eye_.x, cameraBoundsMin.x, cameraBoundsMax.x),
+            clamped(eye_.y, cameraBoundsMin.y, cameraBoundsMax.y),
+            clamped(eye_.z, cameraBoundsMin.z, cameraBoundsMax.z)};
     rebuildView();
 }

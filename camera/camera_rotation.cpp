@@ -29,7 +29,7 @@ bool isKnownBehavior(CameraBehavior behavior) {
 void Camera::rotate(float headingDegrees, float pitchDegrees, float rollDegrees) {
     const float heading = -headingDegrees;
     const float pitch = -pitchDegrees;
-    switch (behavior) {
+    switch (behavior_) {
     case CameraBehavior::FirstPerson:
     case CameraBehavior::Spectator:
         rotateFirstPerson(heading, pitch);
@@ -46,13 +46,13 @@ void Camera::rotate(float headingDegrees, float pitchDegrees, float rollDegrees)
 
 void Camera::rotateFirstPerson(float headingDegrees, float pitchDegrees) {
     // Trim the last turn so the view stops exactly at straight up or down.
-    accumulatedPitch += pitchDegrees;
-    if (accumulatedPitch > 90.0f) {
-        pitchDegrees = 90.0f - (accumulatedPitch - pitchDegrees);
-        accumulatedPitch = 90.0f;
-    } else if (accumulatedPitch < -90.0f) {
-        pitchDegrees = -90.0f - (accumulatedPitch - pitchDegrees);
-        accumulatedPitch = -90.0f;
+    accumulatedPitch_ += pitchDegrees;
+    if (accumulatedPitch_ > 90.0f) {
+        pitchDegrees = 90.0f - (accumulatedPitch_ - pitchDegrees);
+        accumulatedPitch_ = 90.0f;
+    } else if (accumulatedPitch_ < -90.0f) {
+        pitchDegrees = -90.0f - (accumulatedPitch_ - pitchDegrees);
+        accumulatedPitch_ = -90.0f;
     }
 
     const float heading = headingDegrees * radiansPerDegree;
@@ -60,63 +60,63 @@ void Camera::rotateFirstPerson(float headingDegrees, float pitchDegrees) {
     Quaternion turn;
     if (heading != 0.0f) {
         D3DXQuaternionRotationAxis(&turn, &worldYAxis, heading);
-        preMultiply(orientation, turn);
+        preMultiply(orientation_, turn);
     }
     if (pitch != 0.0f) {
         D3DXQuaternionRotationAxis(&turn, &worldXAxis, pitch);
-        postMultiply(orientation, turn);
+        postMultiply(orientation_, turn);
     }
 }
 
 void Camera::rotateFlight(float headingDegrees, float pitchDegrees, float rollDegrees) {
-    accumulatedPitch += pitchDegrees;
-    if (accumulatedPitch > 360.0f) {
-        accumulatedPitch -= 360.0f;
+    accumulatedPitch_ += pitchDegrees;
+    if (accumulatedPitch_ > 360.0f) {
+        accumulatedPitch_ -= 360.0f;
     }
-    if (accumulatedPitch < -360.0f) {
-        accumulatedPitch += 360.0f;
+    if (accumulatedPitch_ < -360.0f) {
+        accumulatedPitch_ += 360.0f;
     }
 
     Quaternion turn;
     D3DXQuaternionRotationYawPitchRoll(&turn, headingDegrees * radiansPerDegree,
                                        pitchDegrees * radiansPerDegree,
                                        rollDegrees * radiansPerDegree);
-    postMultiply(orientation, turn);
+    postMultiply(orientation_, turn);
 }
 
 void Camera::rotateOrbit(float headingDegrees, float pitchDegrees, float rollDegrees) {
     const float heading = headingDegrees * radiansPerDegree;
     const float pitch = pitchDegrees * radiansPerDegree;
     Quaternion turn;
-    if (targetYAxisOrbiting) {
+    if (targetYAxisOrbiting_) {
         if (heading != 0.0f) {
-            D3DXQuaternionRotationAxis(&turn, &targetYAxis, heading);
-            preMultiply(orientation, turn);
+            D3DXQuaternionRotationAxis(&turn, &targetYAxis_, heading);
+            preMultiply(orientation_, turn);
         }
         if (pitch != 0.0f) {
             D3DXQuaternionRotationAxis(&turn, &worldXAxis, pitch);
-            postMultiply(orientation, turn);
+            postMultiply(orientation_, turn);
         }
         return;
     }
     D3DXQuaternionRotationYawPitchRoll(&turn, heading, pitch, rollDegrees * radiansPerDegree);
-    postMultiply(orientation, turn);
+    postMultiply(orientation_, turn);
 }
 
 void Camera::setBehavior(CameraBehavior newBehavior) {
     // The camera only ever holds the four behaviours; anything else is ignored.
-    if (newBehavior == behavior || !isKnownBehavior(newBehavior)) {
+    if (newBehavior == behavior_ || !isKnownBehavior(newBehavior)) {
         return;
     }
-    const CameraBehavior oldBehavior = behavior;
-    behavior = newBehavior; // every step below runs under the new behaviour
+    const CameraBehavior oldBehavior = behavior_;
+    behavior_ = newBehavior; // every step below runs under the new behaviour
 
     if (oldBehavior == CameraBehavior::Orbit) {
         restoreSavedState();
     }
     switch (newBehavior) {
     case CameraBehavior::FirstPerson:
-        eye.y = firstPersonEyeHeight;
+        eye_.y = firstPersonEyeHeight_;
         rebuildView();
         levelCamera();
         break;
@@ -131,7 +131,7 @@ void Camera::setBehavior(CameraBehavior newBehavior) {
         break;
     case CameraBehavior::Orbit:
         if (oldBehavior == CameraBehavior::FirstPerson) {
-            firstPersonEyeHeight = eye.y;
+            firstPersonEyeHeight_ = eye_.y;
         }
         enterOrbit();
         break;
@@ -139,19 +139,19 @@ void Camera::setBehavior(CameraBehavior newBehavior) {
 }
 
 void Camera::enterOrbit() {
-    savedAccumulatedPitch = accumulatedPitch;
-    savedOrientation = orientation;
-    savedEye = eye;
-    targetYAxis = yAxis;
+    savedAccumulatedPitch_ = accumulatedPitch_;
+    savedOrientation_ = orientation_;
+    savedEye_ = eye_;
+    targetYAxis_ = yAxis_;
 
     // The point the camera stood on becomes the centre it orbits.
-    const Vector3 oldEye = eye;
-    const Vector3 newEye = eye + viewDirection * -orbitOffsetDistance;
-    lookAt(newEye, oldEye, targetYAxis);
+    const Vector3 oldEye = eye_;
+    const Vector3 newEye = eye_ + viewDirection_ * -orbitOffsetDistance_;
+    lookAt(newEye, oldEye, targetYAxis_);
 }
 
 void Camera::restoreSavedState() {
-    eye = savedEye;
-    orientation = savedOrientation;
-    accumulatedPitch = savedAccumulatedPitch;
+    eye_ = savedEye_;
+    orientation_ = savedOrientation_;
+    accumulatedPitch_ = savedAccumulatedPitch_;
 }

@@ -11,7 +11,7 @@ Keyboard& Keyboard::instance() {
     return keyboard;
 }
 
-Keyboard::Keyboard() : currentState(stateBuffers[0]), previousState(stateBuffers[1]) {}
+Keyboard::Keyboard() : currentState_(stateBuffers_[0]), previousState_(stateBuffers_[1]) {}
 
 Keyboard::~Keyboard() {
     release();
@@ -19,33 +19,33 @@ Keyboard::~Keyboard() {
 
 bool Keyboard::create() {
     if (!createInputDevice(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,
-                           directInput, inputDevice)) {
+                           directInput_, inputDevice_)) {
         return false;
     }
     // A key already held now reads as a fresh press on the first successful poll.
-    std::memset(stateBuffers, 0, sizeof stateBuffers);
+    std::memset(stateBuffers_, 0, sizeof stateBuffers_);
     return true;
 }
 
 void Keyboard::poll() {
-    if (directInput == nullptr || inputDevice == nullptr) {
+    if (directInput_ == nullptr || inputDevice_ == nullptr) {
         if (!create()) {
             release();
             return;
         }
     }
-    std::swap(currentState, previousState);
-    readDeviceState(*inputDevice, sizeof stateBuffers[0], currentState);
+    std::swap(currentState_, previousState_);
+    readDeviceState(*inputDevice_, sizeof stateBuffers_[0], currentState_);
 }
 
 bool Keyboard::isKeyDown(BYTE scanCode) const {
-    return (currentState[scanCode] & 0x80) != 0;
+    return (currentState_[scanCode] & 0x80) != 0;
 }
 
 bool Keyboard::wasKeyPressed(BYTE scanCode) const {
-    return (currentState[scanCode] & 0x80) != 0 && (previousState[scanCode] & 0x80) == 0;
+    return (currentState_[scanCode] & 0x80) != 0 && (previousState_[scanCode] & 0x80) == 0;
 }
 
 void Keyboard::release() {
-    releaseInputObjects(directInput, inputDevice);
+    releaseInputObjects(directInput_, inputDevice_);
 }

@@ -31,9 +31,9 @@ class Keyboard {
     // Creates, configures and acquires the device, bound to the foreground window.
     bool create();
 
-    IDirectInput8A* directInput = nullptr;
-    IDirectInputDevice8A* inputDevice = nullptr;
-    BYTE* currentState;
-    BYTE* previousState;
-    BYTE stateBuffers[2][256] = {};
+    IDirectInput8A* directInput_ = nullptr;
+    IDirectInputDevice8A* inputDevice_ = nullptr;
+    BYTE* currentState_;
+    BYTE* previousState_;
+    BYTE stateBuffers_[2][256] = {};
 };

@@ -51,13 +51,13 @@ class Mouse {
     // Steps 4 to 6 of a poll: motion from currentState, then the wheel.
     void updateDeltas();
 
-    IDirectInput8A* directInput = nullptr;
-    IDirectInputDevice8A* inputDevice = nullptr;
-    DIMOUSESTATE* currentState;
-    DIMOUSESTATE* previousState;
-    DIMOUSESTATE stateBuffers[2] = {};
-    int historySize = 10;
-    int averagingIndex = 0;       // the averaging entry the next smoothed poll writes
-    std::vector<Vector2> history; // raw samples, entry 0 the newest; sized once
-    Vector2 averagingBuffer[2] = {};
+    IDirectInput8A* directInput_ = nullptr;
+    IDirectInputDevice8A* inputDevice_ = nullptr;
+    DIMOUSESTATE* currentState_;
+    DIMOUSESTATE* previousState_;
+    DIMOUSESTATE stateBuffers_[2] = {};
+    int historySize_ = 10;
+    int averagingIndex_ = 0;       // the averaging entry the next smoothed poll writes
+    std::vector<Vector2> history_; // raw samples, entry 0 the newest; sized once
+    Vector2 averagingBuffer_[2] = {};
 };

@@ -18,7 +18,8 @@
 #include <cstdint>
 
 constexpr DWORD makeFourCC(char a, char b, char c, char d) {
-    return static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
+    return static_cast<DWORD>(static_cast<BYTE>(a)) |
+           (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
            (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) |
            (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
 }
@@ -76,7 +77,11 @@ enum D3DMULTISAMPLE_TYPE : DWORD {
     D3DMULTISAMPLE_16_SAMPLES = 16,
 };
 
-enum D3DSWAPEFFECT : DWORD { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_FLIP = 2, D3DSWAPEFFECT_COPY = 3 };
+enum D3DSWAPEFFECT : DWORD {
+    D3DSWAPEFFECT_DISCARD = 1,
+    D3DSWAPEFFECT_FLIP = 2,
+    D3DSWAPEFFECT_COPY = 3
+};
 
 enum D3DPOOL : DWORD { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2 };
 
@@ -207,7 +212,8 @@ struct D3DVERTEXELEMENT9 {
 };
 static_assert(sizeof(D3DVERTEXELEMENT9) == 8);
 
-#define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
+#define D3DDECL_END()                                                                              \
+    { 0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0 }
 inline constexpr UINT MAX_FVF_DECL_SIZE = 65;
 
 // Flexible vertex format bits (the ones meshes from X files use).
@@ -224,7 +230,7 @@ class IDirect3DDevice9;
 class IDirect3DVertexDeclaration9 : public IUnknown {};
 
 class IDirect3DVertexBuffer9 : public IUnknown {
-public:
+  public:
     // offset and size in bytes; size 0 locks to the end. The pointer stays valid
     // until Unlock.
     virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
@@ -232,20 +238,20 @@ public:
 };
 
 class IDirect3DSurface9 : public IUnknown {
-public:
+  public:
     // rect nullptr locks the whole surface; the locked rectangle reports the pitch.
     virtual HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
     virtual HRESULT UnlockRect() = 0;
 };
 
 class IDirect3DTexture9 : public IUnknown {
-public:
+  public:
     virtual DWORD GetLevelCount() = 0;
     virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
 };
 
 class IDirect3DDevice9 : public IUnknown {
-public:
+  public:
     virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
     // D3D_OK, D3DERR_DEVICELOST while the device cannot be used, then
     // D3DERR_DEVICENOTRESET until a Reset succeeds.
@@ -269,7 +275,7 @@ public:
 };
 
 class IDirect3D9 : public IUnknown {
-public:
+  public:
     virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
     virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType,
                                                D3DFORMAT surfaceFormat, BOOL windowed,

@@ -39,13 +39,13 @@ class ID3DXSprite;
 
 // A block of bytes handed out by the layer (compiler messages, materials).
 class ID3DXBuffer : public IUnknown {
-public:
+  public:
     virtual void* GetBufferPointer() = 0;
     virtual DWORD GetBufferSize() = 0;
 };
 
 class ID3DXEffect : public IUnknown {
-public:
+  public:
     // The handle of the named technique, or nullptr when the effect has none.
     virtual D3DXHANDLE GetTechniqueByName(const char* name) = 0;
     // Accepts a handle from GetTechniqueByName or a technique's name.
@@ -66,7 +66,7 @@ public:
 };
 
 class ID3DXMesh : public IUnknown {
-public:
+  public:
     virtual DWORD GetNumVertices() = 0;
     virtual DWORD GetNumFaces() = 0;
     virtual DWORD GetFVF() = 0;
@@ -79,7 +79,7 @@ public:
 };
 
 class ID3DXFont : public IUnknown {
-public:
+  public:
     // Returns the height of the drawn text in pixels, 0 on failure.
     virtual INT DrawTextA(ID3DXSprite* sprite, const char* text, INT count, RECT* rect,
                           DWORD format, D3DCOLOR color) = 0;
@@ -111,15 +111,13 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path,
 
 // mipLevels 0 makes a full chain.
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels,
-                          DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          IDirect3DTexture9** texture);
+                          DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
 
 // *materials holds *materialCount D3DXMATERIAL records (nullptr when there are
 // none); subset i of the mesh uses material i.
 HRESULT D3DXLoadMeshFromXA(const char* path, DWORD options, IDirect3DDevice9* device,
                            ID3DXBuffer** adjacency, ID3DXBuffer** materials,
-                           ID3DXBuffer** effectInstances, DWORD* materialCount,
-                           ID3DXMesh** mesh);
+                           ID3DXBuffer** effectInstances, DWORD* materialCount, ID3DXMesh** mesh);
 
 // Bytes per vertex of a flexible vertex format.
 UINT D3DXGetFVFVertexSize(DWORD fvf);

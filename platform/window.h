@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-struct WindowRecord;          // one per window; see platform/sdl/window_record.h
-using HWND = WindowRecord*;   // empty (nullptr) until created
+struct WindowRecord;        // one per window; see platform/sdl/window_record.h
+using HWND = WindowRecord*; // empty (nullptr) until created
 using HINSTANCE = void*;
 using HICON = void*;
 using HCURSOR = void*;
@@ -115,8 +115,12 @@ inline constexpr int LOGPIXELSY = 90;
 inline const char* const IDI_APPLICATION = reinterpret_cast<const char*>(32512);
 inline const char* const IDC_ARROW = reinterpret_cast<const char*>(32512);
 
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr WORD LOWORD(std::uintptr_t v) {
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
 
 // Classes and windows
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);

@@ -19,8 +19,8 @@
 
 namespace {
 
-using scenePoses::Image;
-using scenePoses::Pose;
+using scene_poses::Image;
+using scene_poses::Pose;
 
 double channelRmse(const Image& a, const Image& b, int top, int bottom) {
     double sum = 0;
@@ -56,14 +56,14 @@ double brightness(const Image& image, int x, int y) {
 
 // The floor between about 2 and 4 units from the eye, in eight steps of
 // 0.002 units to the right; the share of changes above 0.2, all steps together.
-double shimmerShare(scenePoses::Scene& scene, bool parallax) {
+double shimmerShare(scene_poses::Scene& scene, bool parallax) {
     const int top = 250, bottom = 420, left = 80, right = 880;
     Image previous;
     long changed = 0, compared = 0;
     for (int step = 0; step <= 8; ++step) {
         const float dx = 0.002f * static_cast<float>(step);
-        const Image image = scene.render(scenePoses::floorView("middle", {0.2f + dx, 1.3f, -3.6f},
-                                                               {0.2f + dx, 0.0f, 0.4f}, parallax));
+        const Image image = scene.render(scene_poses::floorView("middle", {0.2f + dx, 1.3f, -3.6f},
+                                                                {0.2f + dx, 0.0f, 0.4f}, parallax));
         if (step > 0) {
             for (int y = top; y < bottom; ++y) {
                 for (int x = left; x < right; ++x) {
@@ -78,7 +78,7 @@ double shimmerShare(scenePoses::Scene& scene, bool parallax) {
     return static_cast<double>(changed) / static_cast<double>(compared);
 }
 
-double frameMilliseconds(scenePoses::Scene& scene, const Pose& pose) {
+double frameMilliseconds(scene_poses::Scene& scene, const Pose& pose) {
     constexpr int frames = 40;
     scene.apply(pose);
     for (int i = 0; i < 3; ++i) {
@@ -96,7 +96,7 @@ double frameMilliseconds(scenePoses::Scene& scene, const Pose& pose) {
 }
 
 const Pose& goldenPose(const char* name) {
-    for (const Pose& pose : scenePoses::goldenPoses()) {
+    for (const Pose& pose : scene_poses::goldenPoses()) {
         if (std::strcmp(pose.name, name) == 0) {
             return pose;
         }
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vantorel_floor_shading_measures [--shots FOLDER]\n");
         return 2;
     }
-    scenePoses::Scene scene;
+    scene_poses::Scene scene;
     if (!scene.ok()) {
         std::fprintf(stderr, "vantorel_floor_shading_measures: %s\n", scene.error().c_str());
         return 1;
@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
     // The same height, looking away from the light: the stones' lit near sides
     // stand in front of the mortar.
     const Vector3 eye{0.35f, 0.7f, -0.3f}, target{0.35f, 0.0f, -4.3f};
-    const Image awayOff = scene.render(scenePoses::floorView("away", eye, target, false));
-    const Image awayOn = scene.render(scenePoses::floorView("away", eye, target, true));
+    const Image awayOff = scene.render(scene_poses::floorView("away", eye, target, false));
+    const Image awayOn = scene.render(scene_poses::floorView("away", eye, target, true));
     std::printf("parallax_rmse_light_behind %.4f\n",
                 channelRmse(awayOff, awayOn, 250, awayOff.height));
     std::printf("clipped_white %.4f\n", clippedWhiteShare(scene.render(goldenPose("top_down"))));
@@ -142,20 +142,20 @@ int main(int argc, char** argv) {
     std::printf("frame_ms_parallax %.2f\n", frameMilliseconds(scene, benchmark));
 
     if (!shots.empty()) {
-        for (const Pose& pose : scenePoses::goldenPoses()) {
-            scenePoses::writePng(scene.display(), scene.render(pose),
-                                 shots + "/" + pose.name + ".png");
+        for (const Pose& pose : scene_poses::goldenPoses()) {
+            scene_poses::writePng(scene.display(), scene.render(pose),
+                                  shots + "/" + pose.name + ".png");
         }
-        scenePoses::writePng(scene.display(),
-                             scene.render(scenePoses::floorView("middle", {0.2f, 1.3f, -3.6f},
-                                                                {0.2f, 0.0f, 0.4f}, true)),
-                             shots + "/middle_distance_parallax_on.png");
+        scene_poses::writePng(scene.display(),
+                              scene.render(scene_poses::floorView("middle", {0.2f, 1.3f, -3.6f},
+                                                                  {0.2f, 0.0f, 0.4f}, true)),
+                              shots + "/middle_distance_parallax_on.png");
         // The whole floor from the highest point the Spectator may reach:
         // where repeats of the texture would line up into a grid.
-        scenePoses::writePng(scene.display(),
-                             scene.render(scenePoses::floorView("overview", {0.0f, 4.0f, -4.0f},
-                                                                {0.0f, 0.0f, 0.3f}, false)),
-                             shots + "/spectator_overview.png");
+        scene_poses::writePng(scene.display(),
+                              scene.render(scene_poses::floorView("overview", {0.0f, 4.0f, -4.0f},
+                                                                  {0.0f, 0.0f, 0.3f}, false)),
+                              shots + "/spectator_overview.png");
     }
     return 0;
 }

@@ -79,7 +79,7 @@ struct EffectMessage {
 };
 
 // The largest file parseEffect reads.
-inline constexpr std::size_t kMaxEffectFileBytes = 1u << 20;
+inline constexpr std::size_t maxEffectFileBytes = 1u << 20;
 
 // Reads an effect file's text. True when it has no errors; otherwise out is
 // left empty and errors holds at least one message.
@@ -88,7 +88,7 @@ bool parseEffect(std::string_view text, EffectFile& out, std::vector<EffectMessa
 enum class ShaderStage : std::uint8_t { Vertex, Fragment };
 
 // Lines the stage source puts before the file's first line.
-inline constexpr int kStageHeaderLines = 1;
+inline constexpr int stageHeaderLines = 1;
 
 // The complete GLSL of one stage of a pass: "#version 330 core", the stage's
 // body, and a main that calls the pass's function. remapDepth converts the
@@ -99,7 +99,7 @@ std::string buildStageSource(const EffectFile& effect, const EffectPass& pass, S
 
 // Rewrites a GLSL compiler or linker log as "path(line): message" lines, one per
 // message. Lines are taken from the log's "0:LINE(COL)" or "0(LINE)" prefixes and
-// moved back by kStageHeaderLines; messages without a line, or with one past
+// moved back by stageHeaderLines; messages without a line, or with one past
 // lastFileLine (the generated main), get fallbackLine.
 std::string formatCompilerLog(std::string_view path, std::string_view log, int fallbackLine,
                               int lastFileLine);

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kMaxStructDepth = 8;
-constexpr std::size_t kMaxParameters = 1024;
-constexpr std::size_t kMaxErrors = 20;
+constexpr int maxStructDepth = 8;
+constexpr std::size_t maxParameters = 1024;
+constexpr std::size_t maxErrors = 20;
 
 struct StructMember {
     std::string type;
@@ -59,8 +59,9 @@ struct Parser {
     int currentLine() const { return done() ? lastLine : tokens[at].line; }
 
     void fail(int line, std::string message) {
-        if (errors.size() < kMaxErrors)
+        if (errors.size() < maxErrors) {
             errors.push_back({line, std::move(message)});
+        }
     }
 
     bool isText(std::size_t ahead, std::string_view s) const {
@@ -68,14 +69,16 @@ struct Parser {
         return t && t->text == s;
     }
     bool accept(std::string_view s) {
-        if (!isText(0, s))
+        if (!isText(0, s)) {
             return false;
+        }
         ++at;
         return true;
     }
     bool expect(std::string_view s) {
-        if (accept(s))
+        if (accept(s)) {
             return true;
+        }
         fail(currentLine(), done() ? "unexpected end of file, expected '" + std::string(s) + "'"
                                    : "expected '" + std::string(s) + "' before '" +
                                          std::string(tokens[at].text) + "'");
@@ -108,10 +111,12 @@ struct Parser {
         int depth = 1;
         while (!done()) {
             const std::string_view t = tokens[at++].text;
-            if (t == "{")
+            if (t == "{") {
                 ++depth;
-            if (t == "}" && --depth == 0)
+            }
+            if (t == "}" && --depth == 0) {
                 return true;
+            }
         }
         fail(lastLine, "unexpected end of file inside a block");
         return false;
@@ -120,9 +125,11 @@ struct Parser {
     void blank(std::size_t begin, std::size_t end) { edits.push_back({begin, end, "", ""}); }
 
     const StructDef* findStruct(std::string_view name) const {
-        for (const StructDef& s : structs)
-            if (s.name == name)
+        for (const StructDef& s : structs) {
+            if (s.name == name) {
                 return &s;
+            }
+        }
         return nullptr;
     }
 
@@ -142,18 +149,24 @@ struct Parser {
 };
 
 std::optional<EffectParameterType> basicType(std::string_view type) {
-    if (type == "float")
+    if (type == "float") {
         return EffectParameterType::Float;
-    if (type == "vec2")
+    }
+    if (type == "vec2") {
         return EffectParameterType::Vec2;
-    if (type == "vec3")
+    }
+    if (type == "vec3") {
         return EffectParameterType::Vec3;
-    if (type == "vec4")
+    }
+    if (type == "vec4") {
         return EffectParameterType::Vec4;
-    if (type == "mat4")
+    }
+    if (type == "mat4") {
         return EffectParameterType::Mat4;
-    if (type == "sampler2D")
+    }
+    if (type == "sampler2D") {
         return EffectParameterType::Sampler2D;
+    }
     return std::nullopt;
 }
 
@@ -167,15 +180,16 @@ struct SemanticName {
     std::uint8_t usage;
     std::uint8_t maxIndex;
 };
-constexpr SemanticName kSemantics[] = {
+constexpr SemanticName semantics[] = {
     {"POSITION", 0, 0}, {"BLENDWEIGHT", 1, 0}, {"NORMAL", 3, 0}, {"TEXCOORD", 5, 7},
     {"TANGENT", 6, 0},  {"BINORMAL", 7, 0},    {"COLOR", 10, 1},
 };
 
 bool parseSemantic(std::string_view text, EffectVertexInput& input) {
-    for (const SemanticName& s : kSemantics) {
-        if (text.substr(0, s.name.size()) != s.name)
+    for (const SemanticName& s : semantics) {
+        if (text.substr(0, s.name.size()) != s.name) {
             continue;
+        }
         const std::string_view digits = text.substr(s.name.size());
         if (digits.empty()) {
             input.usage = s.usage;
@@ -192,12 +206,15 @@ bool parseSemantic(std::string_view text, EffectVertexInput& input) {
 }
 
 void Parser::parseTopLevel() {
-    if (!tokens.empty())
+    if (!tokens.empty()) {
         lastLine = tokens.back().line;
-    while (!done() && errors.empty())
+    }
+    while (!done() && errors.empty()) {
         parseStatement();
-    if (errors.empty())
+    }
+    if (errors.empty()) {
         finish();
+    }
 }
 
 void Parser::parseStatement() {
@@ -206,26 +223,34 @@ void Parser::parseStatement() {
         ++at;
         std::string_view directive = first.text.substr(1);
         directive.remove_prefix(std::min(directive.find_first_not_of(" \t"), directive.size()));
-        if (directive.substr(0, 7) == "version")
+        if (directive.substr(0, 7) == "version") {
             fail(first.line, "#version is not allowed: the loader writes it");
+        }
         return;
     }
     const std::string_view word = first.text;
-    if (word == "technique")
+    if (word == "technique") {
         return parseTechnique(first);
-    if (word == "sampler")
+    }
+    if (word == "sampler") {
         return parseSampler(first);
-    if (word == "struct")
+    }
+    if (word == "struct") {
         return parseStruct(first);
-    if (word == "uniform")
+    }
+    if (word == "uniform") {
         return parseUniform(first);
-    if (word == "in")
+    }
+    if (word == "in") {
         return parseInput(first);
+    }
     if (word == "varying" ||
-        ((word == "flat" || word == "smooth" || word == "noperspective") && isText(1, "varying")))
+        ((word == "flat" || word == "smooth" || word == "noperspective") && isText(1, "varying"))) {
         return parseVarying(first);
-    if (word == "out")
+    }
+    if (word == "out") {
         return parseOutput(first);
+    }
     if (word == "layout" || word == "attribute" || word == "buffer" || word == "inout") {
         fail(first.line, "'" + std::string(word) + "' is not allowed at the top level");
         ++at;
@@ -244,19 +269,22 @@ template <typename Apply> bool parseSettings(Parser& p, Apply apply) {
     std::vector<std::string> seen;
     while (!p.accept("}")) {
         const std::optional<Token> key = p.expectIdentifier("a setting name or '}'");
-        if (!key || !p.expect("="))
+        if (!key || !p.expect("=")) {
             return false;
+        }
         const std::optional<Token> value = p.expectValue();
-        if (!value || !p.expect(";"))
+        if (!value || !p.expect(";")) {
             return false;
+        }
         const std::string name(key->text);
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
             p.fail(key->line, "'" + name + "' is set twice");
             return false;
         }
         seen.push_back(name);
-        if (!apply(*key, *value))
+        if (!apply(*key, *value)) {
             return false;
+        }
     }
     return true;
 }
@@ -264,8 +292,9 @@ template <typename Apply> bool parseSettings(Parser& p, Apply apply) {
 void Parser::parseTechnique(const Token& keyword) {
     ++at;
     const std::optional<Token> name = expectIdentifier("a technique name");
-    if (!name || !expect("{"))
+    if (!name || !expect("{")) {
         return;
+    }
     EffectTechnique technique;
     technique.name = std::string(name->text);
     technique.line = keyword.line;
@@ -274,32 +303,39 @@ void Parser::parseTechnique(const Token& keyword) {
             fail(currentLine(), "expected 'pass' or '}' in technique '" + technique.name + "'");
             return;
         }
-        if (!parsePass(technique))
+        if (!parsePass(technique)) {
             return;
+        }
     }
     accept(";");
-    if (technique.passes.empty())
+    if (technique.passes.empty()) {
         fail(keyword.line, "technique '" + technique.name + "' has no pass");
-    for (const EffectTechnique& t : out.techniques)
-        if (t.name == technique.name)
+    }
+    for (const EffectTechnique& t : out.techniques) {
+        if (t.name == technique.name) {
             fail(keyword.line, "technique '" + technique.name + "' is declared twice");
+        }
+    }
     blank(keyword.begin, tokens[at - 1].end);
     out.techniques.push_back(std::move(technique));
 }
 
 std::optional<bool> parseBool(std::string_view v) {
-    if (v == "true")
+    if (v == "true") {
         return true;
-    if (v == "false")
+    }
+    if (v == "false") {
         return false;
+    }
     return std::nullopt;
 }
 
 bool Parser::parsePass(EffectTechnique& technique) {
     const Token keyword = tokens[at++];
     const std::optional<Token> name = expectIdentifier("a pass name");
-    if (!name || !expect("{"))
+    if (!name || !expect("{")) {
         return false;
+    }
     EffectPass pass;
     pass.name = std::string(name->text);
     pass.line = keyword.line;
@@ -310,63 +346,75 @@ bool Parser::parsePass(EffectTechnique& technique) {
             valid = value.kind == TokenKind::Identifier;
             (k == "vertex" ? pass.vertexFunction : pass.fragmentFunction) = std::string(v);
         } else if (k == "cull") {
-            if (v == "ccw")
+            if (v == "ccw") {
                 pass.cull = EffectCull::CounterClockwise;
-            else if (v == "cw")
+            } else if (v == "cw") {
                 pass.cull = EffectCull::Clockwise;
-            else if (v == "none")
+            } else if (v == "none") {
                 pass.cull = EffectCull::None;
-            else
+            } else {
                 valid = false;
+            }
         } else if (k == "depthTest" || k == "depthWrite") {
             const std::optional<bool> b = parseBool(v);
             valid = b.has_value();
             (k == "depthTest" ? pass.depthTest : pass.depthWrite) = b.value_or(true);
         } else if (k == "blend") {
-            if (v == "none")
+            if (v == "none") {
                 pass.blend = EffectBlend::None;
-            else if (v == "alpha")
+            } else if (v == "alpha") {
                 pass.blend = EffectBlend::Alpha;
-            else if (v == "additive")
+            } else if (v == "additive") {
                 pass.blend = EffectBlend::Additive;
-            else
+            } else {
                 valid = false;
+            }
         } else {
             fail(key.line, "unknown pass setting '" + std::string(k) + "'");
             return false;
         }
-        if (!valid)
+        if (!valid) {
             fail(value.line, "invalid value '" + std::string(v) + "' for '" + std::string(k) + "'");
+        }
         return valid;
     });
-    if (!ok)
+    if (!ok) {
         return false;
-    if (pass.vertexFunction.empty())
+    }
+    if (pass.vertexFunction.empty()) {
         fail(keyword.line, "pass '" + pass.name + "' has no vertex function");
-    if (pass.fragmentFunction.empty())
+    }
+    if (pass.fragmentFunction.empty()) {
         fail(keyword.line, "pass '" + pass.name + "' has no fragment function");
-    for (const EffectPass& p : technique.passes)
-        if (p.name == pass.name)
+    }
+    for (const EffectPass& p : technique.passes) {
+        if (p.name == pass.name) {
             fail(keyword.line, "pass '" + pass.name + "' is declared twice");
+        }
+    }
     technique.passes.push_back(std::move(pass));
     return true;
 }
 
 std::optional<SamplerAddress> parseAddress(std::string_view v) {
-    if (v == "wrap")
+    if (v == "wrap") {
         return SamplerAddress::Wrap;
-    if (v == "clamp")
+    }
+    if (v == "clamp") {
         return SamplerAddress::Clamp;
-    if (v == "mirror")
+    }
+    if (v == "mirror") {
         return SamplerAddress::Mirror;
+    }
     return std::nullopt;
 }
 
 void Parser::parseSampler(const Token& keyword) {
     ++at;
     const std::optional<Token> name = expectIdentifier("the name of a sampler2D parameter");
-    if (!name || !expect("{"))
+    if (!name || !expect("{")) {
         return;
+    }
     const int index = findParameter(out, name->text);
     if (index < 0 || out.parameters[index].type != EffectParameterType::Sampler2D) {
         fail(name->line,
@@ -379,23 +427,26 @@ void Parser::parseSampler(const Token& keyword) {
         const std::string_view k = key.text, v = value.text;
         bool valid = true;
         if (k == "filter") {
-            if (v == "point")
+            if (v == "point") {
                 states.filter = SamplerFilter::Point;
-            else if (v == "linear")
+            } else if (v == "linear") {
                 states.filter = SamplerFilter::Linear;
-            else if (v == "trilinear")
+            } else if (v == "trilinear") {
                 states.filter = SamplerFilter::Trilinear;
-            else if (v == "anisotropic")
+            } else if (v == "anisotropic") {
                 states.filter = SamplerFilter::Anisotropic;
-            else
+            } else {
                 valid = false;
+            }
         } else if (k == "address" || k == "addressU" || k == "addressV") {
             const std::optional<SamplerAddress> a = parseAddress(v);
             valid = a.has_value();
-            if (valid && k != "addressV")
+            if (valid && k != "addressV") {
                 states.addressU = *a;
-            if (valid && k != "addressU")
+            }
+            if (valid && k != "addressU") {
                 states.addressV = *a;
+            }
         } else if (k == "maxAnisotropy") {
             valid = value.kind == TokenKind::Number && v.size() <= 2 &&
                     std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -406,12 +457,14 @@ void Parser::parseSampler(const Token& keyword) {
             fail(key.line, "unknown sampler setting '" + std::string(k) + "'");
             return false;
         }
-        if (!valid)
+        if (!valid) {
             fail(value.line, "invalid value '" + std::string(v) + "' for '" + std::string(k) + "'");
+        }
         return valid;
     });
-    if (!ok)
+    if (!ok) {
         return;
+    }
     accept(";");
     if (std::find(samplerBlocks.begin(), samplerBlocks.end(), states.parameter) !=
         samplerBlocks.end()) {
@@ -419,51 +472,62 @@ void Parser::parseSampler(const Token& keyword) {
         return;
     }
     samplerBlocks.push_back(states.parameter);
-    for (SamplerStates& s : out.samplers)
-        if (s.parameter == states.parameter)
+    for (SamplerStates& s : out.samplers) {
+        if (s.parameter == states.parameter) {
             s = states;
+        }
+    }
     blank(keyword.begin, tokens[at - 1].end);
 }
 
 void Parser::parseStruct(const Token& keyword) {
     ++at;
     const std::optional<Token> name = expectIdentifier("a struct name");
-    if (!name || !expect("{"))
+    if (!name || !expect("{")) {
         return;
+    }
     StructDef def;
     def.name = std::string(name->text);
     while (!accept("}")) {
-        while (!done() && isPrecision(tokens[at].text))
+        while (!done() && isPrecision(tokens[at].text)) {
             ++at;
+        }
         const std::optional<Token> type = expectIdentifier("a member type or '}'");
-        if (!type)
+        if (!type) {
             return;
+        }
         do {
             const std::optional<Token> member = expectIdentifier("a member name");
-            if (!member)
+            if (!member) {
                 return;
+            }
             StructMember m{std::string(type->text), std::string(member->text)};
             if (accept("[")) {
                 m.array = true;
-                while (!done() && !isText(0, "]") && !isText(0, ";"))
+                while (!done() && !isText(0, "]") && !isText(0, ";")) {
                     ++at;
-                if (!expect("]"))
+                }
+                if (!expect("]")) {
                     return;
+                }
             }
             def.members.push_back(std::move(m));
         } while (accept(","));
-        if (!expect(";"))
+        if (!expect(";")) {
             return;
+        }
     }
-    if (!expect(";"))
+    if (!expect(";")) {
         return;
-    if (findStruct(def.name) || basicType(def.name))
+    }
+    if (findStruct(def.name) || basicType(def.name)) {
         fail(keyword.line, "struct '" + def.name + "' is declared twice");
+    }
     structs.push_back(std::move(def));
 }
 
 void Parser::addParameters(const std::string& name, const std::string& type, int line, int depth) {
-    if (out.parameters.size() >= kMaxParameters) {
+    if (out.parameters.size() >= maxParameters) {
         fail(line, "too many parameters");
         return;
     }
@@ -489,7 +553,7 @@ void Parser::addParameters(const std::string& name, const std::string& type, int
         fail(line, "parameter type '" + type + "' is not supported");
         return;
     }
-    if (depth >= kMaxStructDepth) {
+    if (depth >= maxStructDepth) {
         fail(line, "structs nest too deeply");
         return;
     }
@@ -499,25 +563,29 @@ void Parser::addParameters(const std::string& name, const std::string& type, int
             return;
         }
         addParameters(name + "." + m.name, m.type, line, depth + 1);
-        if (!errors.empty())
+        if (!errors.empty()) {
             return;
+        }
     }
 }
 
 void Parser::parseUniform(const Token& keyword) {
     ++at;
-    while (!done() && isPrecision(tokens[at].text))
+    while (!done() && isPrecision(tokens[at].text)) {
         ++at;
+    }
     const std::optional<Token> type = expectIdentifier("a parameter type");
-    if (!type)
+    if (!type) {
         return;
+    }
     if (isText(0, "{")) {
         fail(keyword.line, "uniform blocks are not supported");
         return;
     }
     const std::optional<Token> name = expectIdentifier("a parameter name");
-    if (!name)
+    if (!name) {
         return;
+    }
     if (isText(0, "[")) {
         fail(name->line, "parameter arrays are not supported");
         return;
@@ -526,22 +594,26 @@ void Parser::parseUniform(const Token& keyword) {
         fail(name->line, "declare one parameter per 'uniform', without an initial value");
         return;
     }
-    if (!expect(";"))
+    if (!expect(";")) {
         return;
+    }
     addParameters(std::string(name->text), std::string(type->text), keyword.line, 0);
 }
 
 void Parser::parseInput(const Token& keyword) {
     ++at;
     const std::optional<Token> type = expectIdentifier("an input type");
-    if (!type)
+    if (!type) {
         return;
+    }
     const std::optional<Token> name = expectIdentifier("an input name");
-    if (!name || !expect(":"))
+    if (!name || !expect(":")) {
         return;
+    }
     const std::optional<Token> semantic = expectIdentifier("a semantic");
-    if (!semantic || !expect(";"))
+    if (!semantic || !expect(";")) {
         return;
+    }
     EffectVertexInput input;
     input.name = std::string(name->text);
     input.line = keyword.line;
@@ -550,10 +622,12 @@ void Parser::parseInput(const Token& keyword) {
         return;
     }
     for (const EffectVertexInput& other : out.inputs) {
-        if (other.usage == input.usage && other.usageIndex == input.usageIndex)
+        if (other.usage == input.usage && other.usageIndex == input.usageIndex) {
             fail(semantic->line, "semantic '" + std::string(semantic->text) + "' is used twice");
-        if (other.name == input.name)
+        }
+        if (other.name == input.name) {
             fail(name->line, "input '" + input.name + "' is declared twice");
+        }
     }
     const std::string declaration = std::string(type->text) + " " + input.name + ";";
     edits.push_back({keyword.begin, tokens[at - 1].end, "in " + declaration, declaration});
@@ -568,11 +642,13 @@ void Parser::parseVarying(const Token& first) {
     }
     ++at; // varying
     const std::optional<Token> type = expectIdentifier("a varying type");
-    if (!type)
+    if (!type) {
         return;
+    }
     const std::optional<Token> name = expectIdentifier("a varying name");
-    if (!name || !expect(";"))
+    if (!name || !expect(";")) {
         return;
+    }
     const std::string declaration = std::string(type->text) + " " + std::string(name->text) + ";";
     edits.push_back({first.begin, tokens[at - 1].end, qualifier + "out " + declaration,
                      qualifier + "in " + declaration});
@@ -581,11 +657,13 @@ void Parser::parseVarying(const Token& first) {
 void Parser::parseOutput(const Token& keyword) {
     ++at;
     const std::optional<Token> type = expectIdentifier("an output type");
-    if (!type)
+    if (!type) {
         return;
+    }
     const std::optional<Token> name = expectIdentifier("an output name");
-    if (!name || !expect(";"))
+    if (!name || !expect(";")) {
         return;
+    }
     if (type->text != "vec4") {
         fail(keyword.line, "the fragment output must be a vec4");
         return;
@@ -608,22 +686,26 @@ void Parser::parseGlslStatement() {
     std::optional<std::size_t> nameIndex;
     while (!done()) {
         const Token& t = tokens[at];
-        if (t.kind == TokenKind::Preprocessor && parens == 0)
+        if (t.kind == TokenKind::Preprocessor && parens == 0) {
             return; // ends a declaration list
+        }
         ++at;
         if (t.text == "(") {
             if (parens == 0 && !nameIndex && at - 1 > start &&
-                tokens[at - 2].kind == TokenKind::Identifier)
+                tokens[at - 2].kind == TokenKind::Identifier) {
                 nameIndex = at - 2;
+            }
             ++parens;
         } else if (t.text == ")") {
-            if (parens > 0)
+            if (parens > 0) {
                 --parens;
+            }
         } else if (t.text == ";" && parens == 0) {
             return;
         } else if (t.text == "{" && parens == 0) {
-            if (!skipBlock())
+            if (!skipBlock()) {
                 return;
+            }
             if (nameIndex) {
                 functions.push_back({std::string(tokens[*nameIndex].text), tokens[start].begin,
                                      tokens[at - 1].end});
@@ -634,14 +716,17 @@ void Parser::parseGlslStatement() {
             return;
         }
     }
-    if (parens > 0)
+    if (parens > 0) {
         fail(lastLine, "unexpected end of file: unclosed '('");
+    }
 }
 
 const FunctionDef* findFunction(const std::vector<FunctionDef>& functions, std::string_view name) {
-    for (const FunctionDef& f : functions)
-        if (f.name == name)
+    for (const FunctionDef& f : functions) {
+        if (f.name == name) {
             return &f;
+        }
+    }
     return nullptr;
 }
 
@@ -654,8 +739,9 @@ std::string applyEdits(std::string_view text, std::vector<Edit> edits, ShaderSta
     body.reserve(text.size());
     std::size_t at = 0;
     for (const Edit& e : edits) {
-        if (e.begin < at)
+        if (e.begin < at) {
             continue; // nested in an earlier edit
+        }
         body.append(text.substr(at, e.begin - at));
         const std::string& replacement = stage == ShaderStage::Vertex ? e.vertex : e.fragment;
         body.append(replacement);
@@ -673,36 +759,46 @@ std::string applyEdits(std::string_view text, std::vector<Edit> edits, ShaderSta
 }
 
 void Parser::finish() {
-    if (outputCount == 0)
+    if (outputCount == 0) {
         fail(1, "no fragment output: declare one 'out vec4 NAME;'");
-    if (out.techniques.empty())
+    }
+    if (out.techniques.empty()) {
         fail(1, "no technique");
+    }
     std::vector<std::string> vertexEntries, fragmentEntries;
     for (const EffectTechnique& t : out.techniques) {
         for (const EffectPass& p : t.passes) {
-            if (!findFunction(functions, p.vertexFunction))
+            if (!findFunction(functions, p.vertexFunction)) {
                 fail(p.line, "vertex function '" + p.vertexFunction + "' is not defined");
-            if (!findFunction(functions, p.fragmentFunction))
+            }
+            if (!findFunction(functions, p.fragmentFunction)) {
                 fail(p.line, "fragment function '" + p.fragmentFunction + "' is not defined");
+            }
             vertexEntries.push_back(p.vertexFunction);
             fragmentEntries.push_back(p.fragmentFunction);
         }
     }
-    for (const EffectTechnique& t : out.techniques)
-        for (const EffectPass& p : t.passes)
+    for (const EffectTechnique& t : out.techniques) {
+        for (const EffectPass& p : t.passes) {
             if (std::find(fragmentEntries.begin(), fragmentEntries.end(), p.vertexFunction) !=
-                fragmentEntries.end())
+                fragmentEntries.end()) {
                 fail(p.line, "function '" + p.vertexFunction +
                                  "' is used as a vertex and a fragment function");
-    if (!errors.empty())
+            }
+        }
+    }
+    if (!errors.empty()) {
         return;
+    }
     std::vector<Edit> vertexEdits = edits, fragmentEdits = edits;
     for (const FunctionDef& f : functions) {
         if (std::find(fragmentEntries.begin(), fragmentEntries.end(), f.name) !=
-            fragmentEntries.end())
+            fragmentEntries.end()) {
             vertexEdits.push_back({f.begin, f.end, "", ""});
-        if (std::find(vertexEntries.begin(), vertexEntries.end(), f.name) != vertexEntries.end())
+        }
+        if (std::find(vertexEntries.begin(), vertexEntries.end(), f.name) != vertexEntries.end()) {
             fragmentEdits.push_back({f.begin, f.end, "", ""});
+        }
     }
     out.lineCount = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     out.vertexBody = applyEdits(text, std::move(vertexEdits), ShaderStage::Vertex);
@@ -731,7 +827,7 @@ std::size_t parameterBytes(EffectParameterType type) {
 
 bool parseEffect(std::string_view text, EffectFile& out, std::vector<EffectMessage>& errors) {
     out = EffectFile{};
-    if (text.size() > kMaxEffectFileBytes) {
+    if (text.size() > maxEffectFileBytes) {
         errors.push_back({1, "the file is larger than 1 MiB"});
         return false;
     }
@@ -751,15 +847,19 @@ bool parseEffect(std::string_view text, EffectFile& out, std::vector<EffectMessa
 }
 
 int findParameter(const EffectFile& effect, std::string_view name) {
-    for (std::size_t i = 0; i < effect.parameters.size(); ++i)
-        if (effect.parameters[i].name == name)
+    for (std::size_t i = 0; i < effect.parameters.size(); ++i) {
+        if (effect.parameters[i].name == name) {
             return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 
 int findTechnique(const EffectFile& effect, std::string_view name) {
-    for (std::size_t i = 0; i < effect.techniques.size(); ++i)
-        if (effect.techniques[i].name == name)
+    for (std::size_t i = 0; i < effect.techniques.size(); ++i) {
+        if (effect.techniques[i].name == name) {
             return static_cast<int>(i);
+        }
+    }
     return -1;
 }

@@ -7,13 +7,14 @@ std::string buildStageSource(const EffectFile& effect, const EffectPass& pass, S
     const std::string& body = vertex ? effect.vertexBody : effect.fragmentBody;
     std::string source;
     source.reserve(body.size() + 160);
-    source += "#version 330 core\n"; // kStageHeaderLines lines
+    source += "#version 330 core\n"; // stageHeaderLines lines
     source += body;
     source += "\nvoid main() {\n    ";
     source += vertex ? pass.vertexFunction : pass.fragmentFunction;
     source += "();\n";
-    if (vertex && remapDepth)
+    if (vertex && remapDepth) {
         source += "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
+    }
     source += "}\n";
     return source;
 }

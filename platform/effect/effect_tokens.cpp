@@ -60,21 +60,24 @@ TokenizeResult tokenizeEffect(std::string_view text) {
         if (isSpace(ch)) {
             const bool newline = ch == '\n';
             c.advance();
-            if (newline)
+            if (newline) {
                 c.lineStart = true;
+            }
             continue;
         }
         if (ch == '/' && c.peek(1) == '/') {
-            while (!c.done() && c.peek() != '\n')
+            while (!c.done() && c.peek() != '\n') {
                 c.advance();
+            }
             continue;
         }
         if (ch == '/' && c.peek(1) == '*') {
             const int startLine = c.line;
             c.advance();
             c.advance();
-            while (!c.done() && !(c.peek() == '*' && c.peek(1) == '/'))
+            while (!c.done() && !(c.peek() == '*' && c.peek(1) == '/')) {
                 c.advance();
+            }
             if (c.done()) {
                 result.errorLine = startLine;
                 result.error = "unterminated comment";
@@ -97,12 +100,14 @@ TokenizeResult tokenizeEffect(std::string_view text) {
             skipPreprocessorLine(c);
         } else if (isIdentifierStart(ch)) {
             token.kind = TokenKind::Identifier;
-            while (!c.done() && isIdentifierChar(c.peek()))
+            while (!c.done() && isIdentifierChar(c.peek())) {
                 c.advance();
+            }
         } else if (isDigit(ch) || (ch == '.' && isDigit(c.peek(1)))) {
             token.kind = TokenKind::Number;
-            while (!c.done() && (isIdentifierChar(c.peek()) || c.peek() == '.'))
+            while (!c.done() && (isIdentifierChar(c.peek()) || c.peek() == '.')) {
                 c.advance();
+            }
         } else {
             token.kind = TokenKind::Punctuation;
             c.advance();

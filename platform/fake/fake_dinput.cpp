@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace fakeInput {
+namespace fake_input {
 namespace {
 
 Script currentScript;
@@ -227,23 +227,23 @@ void reset() {
     recorded.clear();
 }
 
-} // namespace fakeInput
+} // namespace fake_input
 
-using fakeInput::Call;
-using fakeInput::Device;
-using fakeInput::Step;
+using fake_input::Call;
+using fake_input::Device;
+using fake_input::Step;
 
 HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, const GUID& iid, void** out,
                            IUnknown* outer) {
-    HRESULT result = fakeInput::next(fakeInput::currentScript.createResults);
+    HRESULT result = fake_input::next(fake_input::currentScript.createResults);
     if (out == nullptr || outer != nullptr || version != DIRECTINPUT_VERSION ||
         !(iid == IID_IDirectInput8A)) {
         result = DIERR_INVALIDPARAM;
     }
-    result = fakeInput::resultOf(Device::None, Step::Create, result);
+    result = fake_input::resultOf(Device::None, Step::Create, result);
     if (out != nullptr) {
-        *out = SUCCEEDED(result) ? static_cast<IDirectInput8A*>(new fakeInput::FakeDirectInput())
+        *out = SUCCEEDED(result) ? static_cast<IDirectInput8A*>(new fake_input::FakeDirectInput())
                                  : nullptr;
     }
-    return fakeInput::record({Step::Create, Device::None, result, nullptr, version, instance});
+    return fake_input::record({Step::Create, Device::None, result, nullptr, version, instance});
 }

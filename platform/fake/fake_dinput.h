@@ -21,7 +21,7 @@
 #include <deque>
 #include <vector>
 
-namespace fakeInput {
+namespace fake_input {
 
 enum class Device { None, Keyboard, Mouse };
 
@@ -73,4 +73,4 @@ int liveObjects();
 // A new script; objects still alive keep working against it.
 void reset();
 
-} // namespace fakeInput
+} // namespace fake_input

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr int kQuadsPerBatch = 512; // a longer text is drawn in several batches
-constexpr int kFloatsPerVertex = 4; // x, y in back-buffer pixels; u, v
-constexpr int kVerticesPerQuad = 6;
-constexpr int kTabStopChars = 8; // tab stops every 8 average character widths
+constexpr int quadsPerBatch = 512; // a longer text is drawn in several batches
+constexpr int floatsPerVertex = 4; // x, y in back-buffer pixels; u, v
+constexpr int verticesPerQuad = 6;
+constexpr int tabStopChars = 8; // tab stops every 8 average character widths
 
-const char* const kVertexShader = R"(#version 330 core
+const char* const vertexShader = R"(#version 330 core
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 atlasCoord;
 uniform vec2 viewport;
@@ -31,7 +31,7 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+const char* const fragmentShader = R"(#version 330 core
 in vec2 uv;
 uniform sampler2D atlas;
 uniform vec4 color;
@@ -53,8 +53,8 @@ GLuint compileShader(GLenum stage, const char* source) {
 }
 
 GLuint linkTextProgram() {
-    const GLuint vertex = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    const GLuint vertex = compileShader(GL_VERTEX_SHADER, vertexShader);
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentShader);
     GLuint program = 0;
     if (vertex != 0 && fragment != 0) {
         program = createGlProgram();
@@ -83,8 +83,8 @@ class GlFont final : public ID3DXFont {
   public:
     GlFont(GlDevice& device, FontFace face) : device_(device), face_(std::move(face)) {
         interfaceOf(device_)->AddRef();
-        vertices_.resize(static_cast<std::size_t>(kQuadsPerBatch) * kVerticesPerQuad *
-                         kFloatsPerVertex);
+        vertices_.resize(static_cast<std::size_t>(quadsPerBatch) * verticesPerQuad *
+                         floatsPerVertex);
         link_.restore = &GlFont::restore;
         link_.owner = this;
         registerManaged(device_, link_);
@@ -101,16 +101,18 @@ class GlFont final : public ID3DXFont {
 
     // Makes the texture, program, vertex array and buffer on the current context.
     bool createGlObjects() {
-        if (!makeCurrent(device_))
+        if (!makeCurrent(device_)) {
             return false;
+        }
         program_ = linkTextProgram();
-        if (program_ == 0)
+        if (program_ == 0) {
             return false;
+        }
         viewportLocation_ = glGetUniformLocation(program_, "viewport");
         colorLocation_ = glGetUniformLocation(program_, "color");
         uniformsKnown_ = false;
         texture_ = genGlName(GlObjectKind::Texture);
-        bindTexture(device_, kUploadTextureUnit, texture_);
+        bindTexture(device_, uploadTextureUnit, texture_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, face_.atlasWidth, face_.atlasHeight, 0, GL_RED,
                      GL_UNSIGNED_BYTE, face_.atlas.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -125,7 +127,7 @@ class GlFont final : public ID3DXFont {
         bindArrayBuffer(device_, buffer_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
                      nullptr, GL_DYNAMIC_DRAW);
-        const GLsizei stride = kFloatsPerVertex * sizeof(float);
+        const GLsizei stride = floatsPerVertex * sizeof(float);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
         glEnableVertexAttribArray(1);
@@ -137,15 +139,17 @@ class GlFont final : public ID3DXFont {
     ULONG AddRef() override { return ++references_; }
     ULONG Release() override {
         const ULONG left = --references_;
-        if (left == 0)
+        if (left == 0) {
             delete this;
+        }
         return left;
     }
 
     INT DrawTextA(ID3DXSprite*, const char* text, INT count, RECT* rect, DWORD format,
                   D3DCOLOR color) override {
-        if (text == nullptr || rect == nullptr || lost_ || program_ == 0 || !makeCurrent(device_))
+        if (text == nullptr || rect == nullptr || lost_ || program_ == 0 || !makeCurrent(device_)) {
             return 0;
+        }
         const std::size_t length = count < 0 ? std::strlen(text) : static_cast<std::size_t>(count);
         beginTextState(*rect, format, color);
         const int height = layOutAndDraw(text, length, *rect, format);
@@ -171,8 +175,9 @@ class GlFont final : public ID3DXFont {
     }
 
     void destroyGlObjects() {
-        if (!makeCurrent(device_))
+        if (!makeCurrent(device_)) {
             return;
+        }
         deleteGlTexture(device_, texture_);
         deleteGlProgram(device_, program_);
         deleteGlBuffer(device_, buffer_);
@@ -214,8 +219,9 @@ class GlFont final : public ID3DXFont {
     // The program's uniforms are its own state: sent only when they change.
     void setUniforms(float width, float height, const std::array<float, 4>& color) {
         if (uniformsKnown_ && width == viewportSize_[0] && height == viewportSize_[1] &&
-            color == color_)
+            color == color_) {
             return;
+        }
         glUniform2f(viewportLocation_, width, height);
         glUniform4f(colorLocation_, color[0], color[1], color[2], color[3]);
         viewportSize_ = {width, height};
@@ -226,7 +232,7 @@ class GlFont final : public ID3DXFont {
     // Walks the text line by line from the rectangle's top-left corner and
     // draws its glyphs; returns the height of the lines laid out.
     int layOutAndDraw(const char* text, std::size_t length, const RECT& rect, DWORD format) {
-        const int tabWidth = kTabStopChars * face_.averageCharWidth;
+        const int tabWidth = tabStopChars * face_.averageCharWidth;
         int penX = rect.left;
         int lineTop = rect.top;
         int quads = 0;
@@ -237,21 +243,21 @@ class GlFont final : public ID3DXFont {
                 lineTop += face_.lineHeight;
                 continue;
             }
-            if (c == '\r')
+            if (c == '\r') {
                 continue;
+            }
             if (c == '\t' && (format & DT_EXPANDTABS) != 0) {
                 // The next stop to the right of the pen, counted from the left edge.
                 const int column = penX - rect.left;
                 penX = rect.left + (column / tabWidth + 1) * tabWidth;
                 continue;
             }
-            const int code = (c >= kFirstGlyph && c <= kLastGlyph) ? c : '?';
-            const GlyphBox& glyph =
-                face_.glyphs[c == '\t' ? ' ' - kFirstGlyph : code - kFirstGlyph];
+            const int code = (c >= firstGlyph && c <= lastGlyph) ? c : '?';
+            const GlyphBox& glyph = face_.glyphs[c == '\t' ? ' ' - firstGlyph : code - firstGlyph];
             if (glyph.width > 0 && glyph.height > 0) {
                 appendQuad(quads++, glyph, penX + glyph.bearingX,
                            lineTop + face_.ascent - glyph.bearingY);
-                if (quads == kQuadsPerBatch) {
+                if (quads == quadsPerBatch) {
                     flush(quads);
                     quads = 0;
                 }
@@ -269,7 +275,7 @@ class GlFont final : public ID3DXFont {
         const float ah = static_cast<float>(face_.atlasHeight);
         const float u0 = glyph.atlasX / aw, v0 = glyph.atlasY / ah;
         const float u1 = (glyph.atlasX + glyph.width) / aw, v1 = (glyph.atlasY + glyph.height) / ah;
-        const float quad[kVerticesPerQuad][kFloatsPerVertex] = {
+        const float quad[verticesPerQuad][floatsPerVertex] = {
             {x0, y0, u0, v0}, {x1, y0, u1, v0}, {x0, y1, u0, v1},
             {x0, y1, u0, v1}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
         };
@@ -278,13 +284,14 @@ class GlFont final : public ID3DXFont {
     }
 
     void flush(int quads) {
-        if (quads == 0)
+        if (quads == 0) {
             return;
+        }
         const std::size_t floats =
-            static_cast<std::size_t>(quads) * kVerticesPerQuad * kFloatsPerVertex;
+            static_cast<std::size_t>(quads) * verticesPerQuad * floatsPerVertex;
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(floats * sizeof(float)),
                         vertices_.data());
-        glDrawArrays(GL_TRIANGLES, 0, quads * kVerticesPerQuad);
+        glDrawArrays(GL_TRIANGLES, 0, quads * verticesPerQuad);
     }
 
     GlDevice& device_;
@@ -304,19 +311,23 @@ class GlFont final : public ID3DXFont {
 
 HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT, UINT weight, UINT, BOOL italic,
                         DWORD, DWORD, DWORD, DWORD, const char* faceName, ID3DXFont** font) {
-    if (font == nullptr)
+    if (font == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     *font = nullptr;
     GlDevice* gl = glDeviceOf(device);
-    if (gl == nullptr || faceName == nullptr)
+    if (gl == nullptr || faceName == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     FontFace face;
     if (!loadFontFace(faceName, height, weight == 0 ? FW_NORMAL : weight, italic != FALSE, face,
-                      nullptr))
+                      nullptr)) {
         return D3DXERR_INVALIDDATA;
+    }
     auto* created = new (std::nothrow) GlFont(*gl, std::move(face));
-    if (created == nullptr)
+    if (created == nullptr) {
         return E_OUTOFMEMORY;
+    }
     if (!created->createGlObjects()) {
         created->Release();
         return D3DERR_NOTAVAILABLE;

@@ -10,20 +10,22 @@
 
 namespace {
 
-constexpr int kDefaultPixelHeight = 16;
-constexpr int kMaxPixelHeight = 512; // larger requests are refused, not rasterised
-constexpr int kAtlasWidth = 512;
-constexpr int kPadding = 1; // texels between glyphs, so sampling never bleeds
+constexpr int defaultPixelHeight = 16;
+constexpr int maxPixelHeight = 512; // larger requests are refused, not rasterised
+constexpr int atlasWidthPixels = 512;
+constexpr int padding = 1; // texels between glyphs, so sampling never bleeds
 
 // Owns a FreeType library and face for the duration of one load.
 struct FreeTypeFace {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     ~FreeTypeFace() {
-        if (face)
+        if (face) {
             FT_Done_Face(face);
-        if (library)
+        }
+        if (library) {
             FT_Done_FreeType(library);
+        }
     }
 };
 
@@ -39,77 +41,83 @@ bool setPixelSize(FT_Face face, int height) {
         request.height = static_cast<FT_Long>(height) << 6;
         return FT_Request_Size(face, &request) == 0;
     }
-    const int em = height < 0 ? -height : kDefaultPixelHeight;
+    const int em = height < 0 ? -height : defaultPixelHeight;
     return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0;
 }
 
 int averageCharWidth(FT_Face face) {
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 != nullptr && os2->xAvgCharWidth > 0)
+    if (os2 != nullptr && os2->xAvgCharWidth > 0) {
         return std::max(1,
                         roundedPixels(FT_MulFix(os2->xAvgCharWidth, face->size->metrics.x_scale)));
-    if (FT_Load_Char(face, 'x', FT_LOAD_DEFAULT) == 0)
+    }
+    if (FT_Load_Char(face, 'x', FT_LOAD_DEFAULT) == 0) {
         return std::max(1, roundedPixels(face->glyph->advance.x));
+    }
     return 1;
 }
 
 // Places a glyph's bitmap on the current shelf of the atlas, opening a new
 // shelf when the row is full, and copies its coverage.
 struct ShelfPacker {
-    int x = kPadding, y = kPadding, shelfHeight = 0;
+    int x = padding, y = padding, shelfHeight = 0;
 
     void place(const FT_Bitmap& bitmap, GlyphBox& box, std::vector<std::uint8_t>& atlas) {
         const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
-        if (x + w + kPadding > kAtlasWidth) {
-            x = kPadding;
-            y += shelfHeight + kPadding;
+        if (x + w + padding > atlasWidthPixels) {
+            x = padding;
+            y += shelfHeight + padding;
             shelfHeight = 0;
         }
         box.atlasX = x;
         box.atlasY = y;
         box.width = w;
         box.height = h;
-        const std::size_t needed = static_cast<std::size_t>(y + h + kPadding) * kAtlasWidth;
-        if (atlas.size() < needed)
+        const std::size_t needed = static_cast<std::size_t>(y + h + padding) * atlasWidthPixels;
+        if (atlas.size() < needed) {
             atlas.resize(needed, 0);
+        }
         for (int row = 0; row < h; ++row) {
             const unsigned char* source =
                 bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-            std::memcpy(&atlas[static_cast<std::size_t>(y + row) * kAtlasWidth + x], source,
+            std::memcpy(&atlas[static_cast<std::size_t>(y + row) * atlasWidthPixels + x], source,
                         static_cast<std::size_t>(w));
         }
-        x += w + kPadding;
+        x += w + padding;
         shelfHeight = std::max(shelfHeight, h);
     }
 };
 
 bool rasteriseGlyphs(FT_Face face, FontFace& out, std::string* error) {
     ShelfPacker packer;
-    out.atlas.assign(static_cast<std::size_t>(kAtlasWidth) * (kPadding + 1), 0);
-    for (int c = kFirstGlyph; c <= kLastGlyph; ++c) {
+    out.atlas.assign(static_cast<std::size_t>(atlasWidthPixels) * (padding + 1), 0);
+    for (int c = firstGlyph; c <= lastGlyph; ++c) {
         if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER) != 0) {
-            if (error)
+            if (error) {
                 *error = "cannot render character " + std::to_string(c);
+            }
             return false;
         }
         const FT_GlyphSlot slot = face->glyph;
-        GlyphBox& box = out.glyphs[c - kFirstGlyph];
-        if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+        GlyphBox& box = out.glyphs[c - firstGlyph];
+        if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             packer.place(slot->bitmap, box, out.atlas);
+        }
         box.bearingX = slot->bitmap_left;
         box.bearingY = slot->bitmap_top;
         box.advance = roundedPixels(slot->advance.x);
     }
-    out.atlasWidth = kAtlasWidth;
-    out.atlasHeight = static_cast<int>(out.atlas.size() / kAtlasWidth);
+    out.atlasWidth = atlasWidthPixels;
+    out.atlasHeight = static_cast<int>(out.atlas.size() / atlasWidthPixels);
     return true;
 }
 
 } // namespace
 
 std::string matchFontFile(const char* faceName, unsigned weight, bool italic) {
-    if (faceName == nullptr || !FcInit())
+    if (faceName == nullptr || !FcInit()) {
         return {};
+    }
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName));
     FcPatternAddInteger(pattern, FC_WEIGHT,
@@ -122,33 +130,38 @@ std::string matchFontFile(const char* faceName, unsigned weight, bool italic) {
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     std::string file;
     FcChar8* path = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
         file = reinterpret_cast<const char*>(path);
-    if (match != nullptr)
+    }
+    if (match != nullptr) {
         FcPatternDestroy(match);
+    }
     FcPatternDestroy(pattern);
     return file;
 }
 
 bool loadFontFace(const char* faceName, int height, unsigned weight, bool italic, FontFace& face,
                   std::string* error) {
-    if (height > kMaxPixelHeight || height < -kMaxPixelHeight) {
-        if (error)
+    if (height > maxPixelHeight || height < -maxPixelHeight) {
+        if (error) {
             *error = "font height out of range";
+        }
         return false;
     }
     face.file = matchFontFile(faceName, weight, italic);
     if (face.file.empty()) {
-        if (error)
+        if (error) {
             *error = "no installed font matches the face name";
+        }
         return false;
     }
     FreeTypeFace ft;
     if (FT_Init_FreeType(&ft.library) != 0 ||
         FT_New_Face(ft.library, face.file.c_str(), 0, &ft.face) != 0 ||
         !setPixelSize(ft.face, height)) {
-        if (error)
+        if (error) {
             *error = "cannot open font file " + face.file;
+        }
         return false;
     }
     const FT_Size_Metrics& metrics = ft.face->size->metrics;

@@ -14,8 +14,8 @@ struct GlyphBox {
     int advance = 0;            // pen movement in pixels
 };
 
-inline constexpr int kFirstGlyph = 32; // space
-inline constexpr int kLastGlyph = 126; // '~'
+inline constexpr int firstGlyph = 32; // space
+inline constexpr int lastGlyph = 126; // '~'
 
 struct FontFace {
     std::string file;         // the face file fontconfig chose
@@ -24,7 +24,7 @@ struct FontFace {
     int averageCharWidth = 0; // for tab stops
     int atlasWidth = 0, atlasHeight = 0;
     std::vector<std::uint8_t> atlas; // coverage, atlasWidth x atlasHeight
-    GlyphBox glyphs[kLastGlyph - kFirstGlyph + 1];
+    GlyphBox glyphs[lastGlyph - firstGlyph + 1];
 };
 
 // The installed face file that best matches the name, weight (400 regular,

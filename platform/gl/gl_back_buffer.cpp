@@ -13,10 +13,11 @@ namespace {
 GLuint makeRenderbuffer(GLenum format, int width, int height, int samples) {
     const GLuint name = genGlName(GlObjectKind::Renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, name);
-    if (samples > 1)
+    if (samples > 1) {
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
-    else
+    } else {
         glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     return name;
 }
@@ -87,21 +88,23 @@ bool createBackBuffer(GlBackBuffer& b, int width, int height, int samples) {
                                   b.resolveColor);
         ok = complete(b.resolveFramebuffer);
     }
-    if (!ok)
+    if (!ok) {
         deleteNames(b);
+    }
     return ok;
 }
 
 void destroyBackBuffer(GlDevice& device) {
     deleteNames(device.backBuffer);
-    device.shadow.drawFramebuffer = kUnknownName;
-    device.shadow.readFramebuffer = kUnknownName;
+    device.shadow.drawFramebuffer = unknownName;
+    device.shadow.readFramebuffer = unknownName;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void bindDrawFramebuffer(GlDevice& device, GLuint framebuffer) {
-    if (device.shadow.drawFramebuffer == framebuffer)
+    if (device.shadow.drawFramebuffer == framebuffer) {
         return;
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     device.shadow.drawFramebuffer = framebuffer;
     ++device.frameCounts.framebufferBinds;
@@ -110,8 +113,9 @@ void bindDrawFramebuffer(GlDevice& device, GLuint framebuffer) {
 namespace {
 
 void bindReadFramebuffer(GlDevice& device, GLuint framebuffer) {
-    if (device.shadow.readFramebuffer == framebuffer)
+    if (device.shadow.readFramebuffer == framebuffer) {
         return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     device.shadow.readFramebuffer = framebuffer;
     ++device.frameCounts.framebufferBinds;
@@ -134,28 +138,35 @@ GLuint resolveBackBuffer(GlDevice& device) {
 }
 
 void backBufferSize(const GlDevice& device, int* width, int* height, int* samples) {
-    if (width)
+    if (width) {
         *width = device.backBuffer.width;
-    if (height)
+    }
+    if (height) {
         *height = device.backBuffer.height;
-    if (samples)
+    }
+    if (samples) {
         *samples = device.backBuffer.samples;
+    }
 }
 
 bool readBackBuffer(GlDevice& device, std::vector<std::uint8_t>* rgba, int* width, int* height) {
-    if (rgba == nullptr || !makeCurrent(device) || device.backBuffer.framebuffer == 0)
+    if (rgba == nullptr || !makeCurrent(device) || device.backBuffer.framebuffer == 0) {
         return false;
+    }
     const int w = device.backBuffer.width, h = device.backBuffer.height;
     resolveBackBuffer(device);
     std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(w) * h * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     rgba->resize(bottomUp.size());
     const std::size_t row = static_cast<std::size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         std::copy_n(bottomUp.data() + (h - 1 - y) * row, row, rgba->data() + y * row);
-    if (width)
+    }
+    if (width) {
         *width = w;
-    if (height)
+    }
+    if (height) {
         *height = h;
+    }
     return true;
 }

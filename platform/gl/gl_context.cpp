@@ -43,8 +43,9 @@ GlFeatures readFeatures() {
     f.bptc = atLeast(f, 4, 2) || epoxy_has_gl_extension("GL_ARB_texture_compression_bptc");
     GLint strategy = GL_NO_RESET_NOTIFICATION;
     const bool resetQuery = atLeast(f, 4, 5) || epoxy_has_gl_extension("GL_KHR_robustness");
-    if (resetQuery)
+    if (resetQuery) {
         glGetIntegerv(GL_RESET_NOTIFICATION_STRATEGY, &strategy);
+    }
     f.robustness = resetQuery && strategy == GL_LOSE_CONTEXT_ON_RESET;
     GLint samples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
@@ -60,12 +61,14 @@ struct WidenedAffinity {
     WidenedAffinity() {
         DWORD_PTR processMask = 0, systemMask = 0;
         if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) &&
-            processMask != 0)
+            processMask != 0) {
             previous = SetThreadAffinityMask(thread, processMask);
+        }
     }
     ~WidenedAffinity() {
-        if (previous != 0)
+        if (previous != 0) {
             SetThreadAffinityMask(thread, previous);
+        }
     }
     WidenedAffinity(const WidenedAffinity&) = delete;
     WidenedAffinity& operator=(const WidenedAffinity&) = delete;
@@ -74,8 +77,9 @@ struct WidenedAffinity {
 } // namespace
 
 SDL_GLContext createGlContext(SDL_Window* window, GlFeatures* features) {
-    if (window == nullptr)
+    if (window == nullptr) {
         return nullptr;
+    }
     const WidenedAffinity widened;
     requestCoreContext(true);
     SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -83,8 +87,9 @@ SDL_GLContext createGlContext(SDL_Window* window, GlFeatures* features) {
         requestCoreContext(false);
         context = SDL_GL_CreateContext(window);
     }
-    if (context == nullptr)
+    if (context == nullptr) {
         return nullptr;
+    }
     if (SDL_GL_MakeCurrent(window, context) != 0 || epoxy_gl_version() < 33) {
         SDL_GL_DeleteContext(context);
         return nullptr;
@@ -95,8 +100,9 @@ SDL_GLContext createGlContext(SDL_Window* window, GlFeatures* features) {
 }
 
 void initializeContextState(GlDevice& device) {
-    if (device.glFeatures.clipControl)
+    if (device.glFeatures.clipControl) {
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    }
     glFrontFace(GL_CW); // clockwise on screen is the front
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);

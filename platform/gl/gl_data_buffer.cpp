@@ -9,14 +9,16 @@ namespace {
 class GlDataBuffer final : public ID3DXBuffer {
   public:
     GlDataBuffer(const void* data, std::size_t bytes) : bytes_(bytes) {
-        if (bytes > 0 && data != nullptr)
+        if (bytes > 0 && data != nullptr) {
             std::memcpy(bytes_.data(), data, bytes);
+        }
     }
     ULONG AddRef() override { return ++references_; }
     ULONG Release() override {
         const ULONG left = --references_;
-        if (left == 0)
+        if (left == 0) {
             delete this;
+        }
         return left;
     }
     void* GetBufferPointer() override { return bytes_.empty() ? nullptr : bytes_.data(); }

@@ -14,8 +14,9 @@ bool isFullScreen(const D3DPRESENT_PARAMETERS& p) {
 
 // A full-screen device is lost while its window is minimised or without focus.
 bool windowHidesFullScreen(const GlDevice& d) {
-    if (!isFullScreen(d.parameters))
+    if (!isFullScreen(d.parameters)) {
         return false;
+    }
     const Uint32 flags = SDL_GetWindowFlags(d.window);
     return (flags & SDL_WINDOW_MINIMIZED) != 0 || (flags & SDL_WINDOW_INPUT_FOCUS) == 0;
 }
@@ -62,8 +63,9 @@ void setScissor(GlDevice& d, const D3DRECT& r) {
 } // namespace
 
 GlDevice::~GlDevice() {
-    if (context == nullptr)
+    if (context == nullptr) {
         return;
+    }
     SDL_GL_MakeCurrent(window, context);
     destroyBackBuffer(*this);
     deleteGlNames(GlObjectKind::VertexArray, &vertexArray, 1);
@@ -77,14 +79,16 @@ ULONG GlDevice::AddRef() {
 
 ULONG GlDevice::Release() {
     const ULONG left = --references;
-    if (left == 0)
+    if (left == 0) {
         delete this;
+    }
     return left;
 }
 
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
-    if (caps == nullptr || !makeCurrent(*this))
+    if (caps == nullptr || !makeCurrent(*this)) {
         return D3DERR_INVALIDCALL;
+    }
     *caps = D3DCAPS9{};
     caps->DeviceType = D3DDEVTYPE_HAL;
     caps->AdapterOrdinal = D3DADAPTER_DEFAULT;
@@ -109,15 +113,17 @@ HRESULT GlDevice::TestCooperativeLevel() {
         loss = GlLossState::Lost;
         return D3DERR_DEVICELOST;
     }
-    if (loss == GlLossState::Lost || contextLost)
+    if (loss == GlLossState::Lost || contextLost) {
         loss = GlLossState::NotReset;
+    }
     return loss == GlLossState::NotReset ? D3DERR_DEVICENOTRESET : D3D_OK;
 }
 
 HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                         DWORD stencil) {
-    if ((rectCount > 0 && rects == nullptr) || (flags & 7) == 0 || !makeCurrent(*this))
+    if ((rectCount > 0 && rects == nullptr) || (flags & 7) == 0 || !makeCurrent(*this)) {
         return D3DERR_INVALIDCALL;
+    }
     bindBackBuffer(*this);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -154,24 +160,28 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
 }
 
 HRESULT GlDevice::BeginScene() {
-    if (inScene)
+    if (inScene) {
         return D3DERR_INVALIDCALL;
+    }
     inScene = true;
     return D3D_OK;
 }
 
 HRESULT GlDevice::EndScene() {
-    if (!inScene)
+    if (!inScene) {
         return D3DERR_INVALIDCALL;
+    }
     inScene = false;
     return D3D_OK;
 }
 
 HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
-    if (loss != GlLossState::Operational || contextLost)
+    if (loss != GlLossState::Operational || contextLost) {
         return D3DERR_DEVICELOST;
-    if (!makeCurrent(*this))
+    }
+    if (!makeCurrent(*this)) {
         return D3DERR_DEVICELOST;
+    }
     const GLuint source = resolveBackBuffer(*this);
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
@@ -188,24 +198,28 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 
 HRESULT GlDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                           IDirect3DVertexDeclaration9** result) {
-    if (result == nullptr)
+    if (result == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     *result = nullptr;
     const std::size_t count = elements ? declarationLength(elements) : 0;
-    if (count == 0 || !validElements(elements, count))
+    if (count == 0 || !validElements(elements, count)) {
         return D3DERR_INVALIDCALL;
+    }
     *result = new GlVertexDeclaration(*this, elements, count);
     return D3D_OK;
 }
 
 HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL pool,
                                      IDirect3DVertexBuffer9** result, HANDLE* sharedHandle) {
-    if (result == nullptr)
+    if (result == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     *result = nullptr;
     if (length == 0 || usage != 0 || sharedHandle != nullptr ||
-        (pool != D3DPOOL_MANAGED && pool != D3DPOOL_DEFAULT))
+        (pool != D3DPOOL_MANAGED && pool != D3DPOOL_DEFAULT)) {
         return D3DERR_INVALIDCALL;
+    }
     auto* buffer = new GlVertexBuffer(*this, length);
     if (!buffer->valid()) {
         buffer->Release();
@@ -217,8 +231,9 @@ HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL po
 
 HRESULT GlDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* value) {
     auto* ours = dynamic_cast<GlVertexDeclaration*>(value);
-    if (value != nullptr && ours == nullptr)
+    if (value != nullptr && ours == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     declaration = ours;
     return D3D_OK;
 }
@@ -226,8 +241,9 @@ HRESULT GlDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* value) {
 HRESULT GlDevice::SetStreamSource(UINT index, IDirect3DVertexBuffer9* buffer, UINT offset,
                                   UINT stride) {
     auto* ours = dynamic_cast<GlVertexBuffer*>(buffer);
-    if (index != 0 || (buffer != nullptr && ours == nullptr))
+    if (index != 0 || (buffer != nullptr && ours == nullptr)) {
         return D3DERR_INVALIDCALL;
+    }
     stream = ours;
     streamOffset = offset;
     streamStride = stride;
@@ -235,11 +251,13 @@ HRESULT GlDevice::SetStreamSource(UINT index, IDirect3DVertexBuffer9* buffer, UI
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
-    if (stage >= kTextureUnitCount || !makeCurrent(*this))
+    if (stage >= textureUnitCount || !makeCurrent(*this)) {
         return D3DERR_INVALIDCALL;
+    }
     const GLuint name = glTextureName(texture);
-    if (texture != nullptr && name == 0)
+    if (texture != nullptr && name == 0) {
         return D3DERR_INVALIDCALL;
+    }
     bindTexture(*this, stage, name);
     return D3D_OK;
 }
@@ -248,32 +266,38 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     UINT vertices = 0;
     GLenum mode = GL_POINTS;
     if (!primitiveMode(type, primitiveCount, &mode, &vertices) || declaration == nullptr ||
-        stream == nullptr || streamStride == 0 || desiredProgram == 0 || !makeCurrent(*this))
+        stream == nullptr || streamStride == 0 || desiredProgram == 0 || !makeCurrent(*this)) {
         return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0)
+    }
+    if (primitiveCount == 0) {
         return D3D_OK;
+    }
     // Every vertex drawn must lie inside the buffer.
     const std::uint64_t last = static_cast<std::uint64_t>(startVertex) + vertices - 1;
     const std::uint64_t end =
         streamOffset + last * streamStride + vertexExtent(declaration->elements());
-    if (end > stream->length())
+    if (end > stream->length()) {
         return D3DERR_INVALIDCALL;
+    }
     beginDraw(*this);
     if (!bindVertexLayout(*this, declaration->elements(), stream->name(), streamOffset,
-                          streamStride))
+                          streamStride)) {
         return D3DERR_INVALIDCALL;
+    }
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
     return D3D_OK;
 }
 
 void GlDevice::forget(const GlVertexDeclaration* value) {
-    if (declaration == value)
+    if (declaration == value) {
         declaration = nullptr;
+    }
 }
 
 void GlDevice::forget(const GlVertexBuffer* value) {
-    if (stream == value)
+    if (stream == value) {
         stream = nullptr;
+    }
 }
 
 // The shadowed binds.
@@ -291,10 +315,12 @@ const GlFeatures& features(const GlDevice& device) {
 }
 
 bool makeCurrent(GlDevice& device) {
-    if (device.context == nullptr)
+    if (device.context == nullptr) {
         return false;
-    if (SDL_GL_GetCurrentContext() == device.context)
+    }
+    if (SDL_GL_GetCurrentContext() == device.context) {
         return true;
+    }
     return SDL_GL_MakeCurrent(device.window, device.context) == 0;
 }
 
@@ -383,8 +409,9 @@ void useProgram(GlDevice& device, GLuint program) {
 }
 
 void bindProgram(GlDevice& device, GLuint program) {
-    if (device.shadow.program == program)
+    if (device.shadow.program == program) {
         return;
+    }
     glUseProgram(program);
     device.shadow.program = program;
     ++device.frameCounts.programBinds;
@@ -392,8 +419,9 @@ void bindProgram(GlDevice& device, GLuint program) {
 
 void enableScissorTest(GlDevice& device, bool enabled) {
     GlStateShadow& s = device.shadow;
-    if (s.scissorTestKnown && s.scissorTest == enabled)
+    if (s.scissorTestKnown && s.scissorTest == enabled) {
         return;
+    }
     enabled ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
     s.scissorTest = enabled;
     s.scissorTestKnown = true;
@@ -403,8 +431,9 @@ void enableScissorTest(GlDevice& device, bool enabled) {
 void setScissorBox(GlDevice& device, GLint x, GLint y, GLsizei width, GLsizei height) {
     GlStateShadow& s = device.shadow;
     const std::array<GLint, 4> box{x, y, width, height};
-    if (s.scissorBoxKnown && s.scissorBox == box)
+    if (s.scissorBoxKnown && s.scissorBox == box) {
         return;
+    }
     glScissor(x, y, width, height);
     s.scissorBox = box;
     s.scissorBoxKnown = true;
@@ -413,8 +442,9 @@ void setScissorBox(GlDevice& device, GLint x, GLint y, GLsizei width, GLsizei he
 
 void bindTexture(GlDevice& device, GLuint unit, GLuint texture) {
     GlStateShadow& s = device.shadow;
-    if (unit > kTextureUnitCount || s.textures[unit] == texture)
+    if (unit > textureUnitCount || s.textures[unit] == texture) {
         return;
+    }
     if (s.activeUnit != unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         s.activeUnit = unit;
@@ -427,8 +457,9 @@ void bindTexture(GlDevice& device, GLuint unit, GLuint texture) {
 
 void bindSampler(GlDevice& device, GLuint unit, GLuint sampler) {
     GlStateShadow& s = device.shadow;
-    if (unit > kTextureUnitCount || s.samplers[unit] == sampler)
+    if (unit > textureUnitCount || s.samplers[unit] == sampler) {
         return;
+    }
     glBindSampler(unit, sampler);
     s.samplers[unit] = sampler;
     ++device.frameCounts.samplerBinds;
@@ -437,43 +468,54 @@ void bindSampler(GlDevice& device, GLuint unit, GLuint sampler) {
 void invalidateStateShadow(GlDevice& device) {
     GlStateShadow& s = device.shadow;
     s = GlStateShadow{};
-    s.textures.fill(kUnknownName);
-    s.samplers.fill(kUnknownName);
+    s.textures.fill(unknownName);
+    s.samplers.fill(unknownName);
 }
 
 void deleteGlTexture(GlDevice& device, GLuint texture) {
-    if (texture == 0 || !makeCurrent(device))
+    if (texture == 0 || !makeCurrent(device)) {
         return;
-    for (GLuint& t : device.shadow.textures)
-        if (t == texture)
-            t = kUnknownName;
+    }
+    for (GLuint& t : device.shadow.textures) {
+        if (t == texture) {
+            t = unknownName;
+        }
+    }
     deleteGlNames(GlObjectKind::Texture, &texture, 1);
 }
 
 void deleteGlProgram(GlDevice& device, GLuint program) {
-    if (program == 0 || !makeCurrent(device))
+    if (program == 0 || !makeCurrent(device)) {
         return;
-    if (device.shadow.program == program)
-        device.shadow.program = kUnknownName;
-    if (device.desiredProgram == program)
+    }
+    if (device.shadow.program == program) {
+        device.shadow.program = unknownName;
+    }
+    if (device.desiredProgram == program) {
         device.desiredProgram = 0;
+    }
     deleteGlNames(GlObjectKind::Program, &program, 1);
 }
 
 void deleteGlSampler(GlDevice& device, GLuint sampler) {
-    if (sampler == 0 || !makeCurrent(device))
+    if (sampler == 0 || !makeCurrent(device)) {
         return;
-    for (GLuint& s : device.shadow.samplers)
-        if (s == sampler)
-            s = kUnknownName;
+    }
+    for (GLuint& s : device.shadow.samplers) {
+        if (s == sampler) {
+            s = unknownName;
+        }
+    }
     deleteGlNames(GlObjectKind::Sampler, &sampler, 1);
 }
 
 void deleteGlVertexArray(GlDevice& device, GLuint vertexArray) {
-    if (vertexArray == 0 || !makeCurrent(device))
+    if (vertexArray == 0 || !makeCurrent(device)) {
         return;
-    if (device.shadow.vertexArray == vertexArray)
-        device.shadow.vertexArray = kUnknownName;
+    }
+    if (device.shadow.vertexArray == vertexArray) {
+        device.shadow.vertexArray = unknownName;
+    }
     deleteGlNames(GlObjectKind::VertexArray, &vertexArray, 1);
 }
 
@@ -483,8 +525,9 @@ GlFrameCounts lastFrameCounts(const GlDevice& device) {
 
 void registerManaged(GlDevice& device, GlManagedLink& link) {
     GlManagedLink& head = device.managed;
-    if (head.next == nullptr)
+    if (head.next == nullptr) {
         head.next = head.previous = &head;
+    }
     link.previous = head.previous;
     link.next = &head;
     head.previous->next = &link;
@@ -492,8 +535,9 @@ void registerManaged(GlDevice& device, GlManagedLink& link) {
 }
 
 void unregisterManaged(GlDevice&, GlManagedLink& link) {
-    if (link.next == nullptr)
+    if (link.next == nullptr) {
         return;
+    }
     link.previous->next = link.next;
     link.next->previous = link.previous;
     link.next = link.previous = nullptr;
@@ -501,8 +545,9 @@ void unregisterManaged(GlDevice&, GlManagedLink& link) {
 
 void simulateDeviceLoss(GlDevice& device, bool lost) {
     device.simulatedLoss = lost;
-    if (lost)
+    if (lost) {
         device.loss = GlLossState::Lost;
+    }
 }
 
 void simulateContextLoss(GlDevice& device) {

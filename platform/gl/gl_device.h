@@ -38,7 +38,7 @@
 #include <cstdint>
 #include <vector>
 
-struct GlDevice;
+class GlDevice;
 
 // The OpenGL device behind an interface pointer; nullptr when it is another
 // implementation (a fake) or nullptr.
@@ -67,7 +67,7 @@ const GlFeatures& features(const GlDevice& device);
 // Vertex attribute location of a declaration usage and index, or -1 when
 // effects cannot bind it (see Content/Shaders/README.md for the semantics).
 int attributeLocation(BYTE usage, BYTE usageIndex);
-inline constexpr int kAttributeLocationCount = 16;
+inline constexpr int attributeLocationCount = 16;
 
 // Buffers. target is GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER; data may be
 // nullptr (contents undefined). Return 0 on failure.
@@ -115,10 +115,10 @@ void bindTexture(GlDevice& device, GLuint unit, GLuint texture); // GL_TEXTURE_2
 void bindSampler(GlDevice& device, GLuint unit, GLuint sampler);
 void bindArrayBuffer(GlDevice& device, GLuint buffer);
 void invalidateStateShadow(GlDevice& device);
-// Units 0 to kTextureUnitCount - 1 are the device's stages and the effects'
-// samplers; kUploadTextureUnit is where textures are bound to be filled.
-inline constexpr GLuint kTextureUnitCount = 15;
-inline constexpr GLuint kUploadTextureUnit = 15;
+// Units 0 to textureUnitCount - 1 are the device's stages and the effects'
+// samplers; uploadTextureUnit is where textures are bound to be filled.
+inline constexpr GLuint textureUnitCount = 15;
+inline constexpr GLuint uploadTextureUnit = 15;
 
 // Deleting through these keeps the shadow from naming a reused GL name.
 void deleteGlTexture(GlDevice& device, GLuint texture);
@@ -140,8 +140,8 @@ enum class GlObjectKind {
     Shader,
     Program
 };
-inline constexpr std::size_t kGlObjectKindCount = 8;
-using GlObjectCounts = std::array<long, kGlObjectKindCount>;
+inline constexpr std::size_t glObjectKindCount = 8;
+using GlObjectCounts = std::array<long, glObjectKindCount>;
 GLuint genGlName(GlObjectKind kind); // not for shaders and programs
 GLuint createGlShader(GLenum stage);
 GLuint createGlProgram();

@@ -7,31 +7,39 @@ namespace {
 
 // Checks the parameters against what the layer offers.
 bool acceptable(const D3DPRESENT_PARAMETERS& p, int maxSamples) {
-    if (colorFormatOf(p.BackBufferFormat) == 0)
+    if (colorFormatOf(p.BackBufferFormat) == 0) {
         return false;
-    if (p.EnableAutoDepthStencil && depthFormatOf(p.AutoDepthStencilFormat) == 0)
+    }
+    if (p.EnableAutoDepthStencil && depthFormatOf(p.AutoDepthStencilFormat) == 0) {
         return false;
-    if (p.BackBufferCount > 1 || p.MultiSampleQuality > 0)
+    }
+    if (p.BackBufferCount > 1 || p.MultiSampleQuality > 0) {
         return false;
+    }
     if (p.MultiSampleType == D3DMULTISAMPLE_NONMASKABLE ||
-        p.MultiSampleType > D3DMULTISAMPLE_16_SAMPLES)
+        p.MultiSampleType > D3DMULTISAMPLE_16_SAMPLES) {
         return false;
-    if (static_cast<int>(p.MultiSampleType) > maxSamples)
+    }
+    if (static_cast<int>(p.MultiSampleType) > maxSamples) {
         return false;
+    }
     return p.BackBufferWidth <= 16384 && p.BackBufferHeight <= 16384;
 }
 
 // Enters or leaves full screen at the desktop's mode.
 bool applyWindowMode(SDL_Window* window, bool fullScreen) {
     const Uint32 current = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
-    if (!fullScreen)
+    if (!fullScreen) {
         return current == 0 || SDL_SetWindowFullscreen(window, 0) == 0;
+    }
     SDL_DisplayMode desktop;
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0)
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) {
         return false;
-    if (SDL_SetWindowDisplayMode(window, &desktop) != 0)
+    }
+    if (SDL_SetWindowDisplayMode(window, &desktop) != 0) {
         return false;
+    }
     return current != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
@@ -41,10 +49,12 @@ bool rebuildBackBuffer(GlDevice& device, D3DPRESENT_PARAMETERS& p) {
     if (width == 0 || height == 0) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(device.window, &w, &h);
-        if (width == 0)
+        if (width == 0) {
             width = std::max(1, w);
-        if (height == 0)
+        }
+        if (height == 0) {
             height = std::max(1, h);
+        }
     }
     const int samples =
         p.MultiSampleType == D3DMULTISAMPLE_NONE ? 1 : static_cast<int>(p.MultiSampleType);
@@ -53,14 +63,16 @@ bool rebuildBackBuffer(GlDevice& device, D3DPRESENT_PARAMETERS& p) {
                              current.height == height && current.samples == std::max(1, samples);
     if (!sameStorage) { // a reset after a focus loss keeps the storage it has
         destroyBackBuffer(device);
-        if (!createBackBuffer(device.backBuffer, width, height, samples))
+        if (!createBackBuffer(device.backBuffer, width, height, samples)) {
             return false;
+        }
     }
     device.shadow.viewportKnown = false;
     p.BackBufferWidth = static_cast<UINT>(width);
     p.BackBufferHeight = static_cast<UINT>(height);
-    if (p.BackBufferCount == 0)
+    if (p.BackBufferCount == 0) {
         p.BackBufferCount = 1;
+    }
     return true;
 }
 
@@ -71,14 +83,16 @@ bool recreateContext(GlDevice& device) {
     forgetGlNames(); // they died with the context
     device.backBuffer = GlBackBuffer{};
     device.context = createGlContext(device.window, &device.glFeatures);
-    if (device.context == nullptr)
+    if (device.context == nullptr) {
         return false;
+    }
     initializeContextState(device);
     device.desiredProgram = 0;
     device.contextLost = false;
     GlManagedLink& head = device.managed;
-    for (GlManagedLink* link = head.next; link != nullptr && link != &head; link = link->next)
+    for (GlManagedLink* link = head.next; link != nullptr && link != &head; link = link->next) {
         link->restore(*link, device);
+    }
     return true;
 }
 
@@ -94,8 +108,9 @@ std::vector<int> supportedSampleCounts(GLenum internalFormat, int maxSamples) {
             glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, n, counts.data());
         }
     } else {
-        for (int s = 2; s <= maxSamples; s *= 2)
+        for (int s = 2; s <= maxSamples; s *= 2) {
             counts.push_back(s);
+        }
     }
     std::erase_if(counts, [](int c) { return c <= 1; });
     return counts;
@@ -125,18 +140,22 @@ HRESULT createGlDevice(SDL_Window* window, D3DPRESENT_PARAMETERS* parameters, Gl
 }
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* given) {
-    if (given == nullptr || inScene)
+    if (given == nullptr || inScene) {
         return D3DERR_INVALIDCALL;
-    if (simulatedLoss)
+    }
+    if (simulatedLoss) {
         return D3DERR_DEVICELOST;
-    if (given->Windowed == FALSE && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0)
+    }
+    if (given->Windowed == FALSE && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) {
         return D3DERR_DEVICELOST;
+    }
     if (contextLost && !recreateContext(*this)) {
         loss = GlLossState::NotReset;
         return D3DERR_DEVICELOST;
     }
-    if (!makeCurrent(*this))
+    if (!makeCurrent(*this)) {
         return D3DERR_DEVICELOST;
+    }
     D3DPRESENT_PARAMETERS p = *given;
     if (!acceptable(p, glFeatures.maxSamples)) {
         loss = GlLossState::NotReset;

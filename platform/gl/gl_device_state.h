@@ -7,7 +7,7 @@
 
 #include <array>
 
-inline constexpr GLuint kUnknownName = ~0u; // shadow entry after invalidateStateShadow
+inline constexpr GLuint unknownName = ~0u; // shadow entry after invalidateStateShadow
 
 // One vertex attribute of the device's vertex array as last specified.
 struct GlAttributeShadow {
@@ -23,15 +23,15 @@ struct GlAttributeShadow {
 };
 
 struct GlStateShadow {
-    GLuint program = kUnknownName;
-    GLuint vertexArray = kUnknownName;
-    GLuint arrayBuffer = kUnknownName;
-    GLuint elementBuffer = kUnknownName; // of the device's vertex array
-    GLuint drawFramebuffer = kUnknownName;
-    GLuint readFramebuffer = kUnknownName;
-    GLuint activeUnit = kUnknownName;
-    std::array<GLuint, kTextureUnitCount + 1> textures{};
-    std::array<GLuint, kTextureUnitCount + 1> samplers{};
+    GLuint program = unknownName;
+    GLuint vertexArray = unknownName;
+    GLuint arrayBuffer = unknownName;
+    GLuint elementBuffer = unknownName; // of the device's vertex array
+    GLuint drawFramebuffer = unknownName;
+    GLuint readFramebuffer = unknownName;
+    GLuint activeUnit = unknownName;
+    std::array<GLuint, textureUnitCount + 1> textures{};
+    std::array<GLuint, textureUnitCount + 1> samplers{};
     bool rasterKnown = false;
     GlRasterState raster;
     bool cullFaceKnown = false;
@@ -44,7 +44,7 @@ struct GlStateShadow {
     bool scissorBoxKnown = false;
     std::array<GLint, 4> scissorBox{};
     // The device's vertex array, attribute by attribute.
-    std::array<GlAttributeShadow, kAttributeLocationCount> attributes{};
+    std::array<GlAttributeShadow, attributeLocationCount> attributes{};
     // The whole vertex layout last set on the vertex array.
     bool layoutKnown = false;
     std::array<D3DVERTEXELEMENT9, MAX_FVF_DECL_SIZE> layout{};

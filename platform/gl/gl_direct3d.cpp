@@ -27,11 +27,13 @@ class GlDirect3D final : public IDirect3D9 {
     }
 
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
-        if (adapter != D3DADAPTER_DEFAULT || mode == nullptr)
+        if (adapter != D3DADAPTER_DEFAULT || mode == nullptr) {
             return D3DERR_INVALIDCALL;
+        }
         SDL_DisplayMode desktop;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
             return D3DERR_NOTAVAILABLE;
+        }
         mode->Width = static_cast<UINT>(desktop.w);
         mode->Height = static_cast<UINT>(desktop.h);
         mode->RefreshRate = static_cast<UINT>(desktop.refresh_rate);
@@ -41,43 +43,52 @@ class GlDirect3D final : public IDirect3D9 {
 
     HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL,
                                        D3DMULTISAMPLE_TYPE samples, DWORD* qualityLevels) override {
-        if (qualityLevels)
+        if (qualityLevels) {
             *qualityLevels = 0;
-        if (adapter != D3DADAPTER_DEFAULT || type != D3DDEVTYPE_HAL)
+        }
+        if (adapter != D3DADAPTER_DEFAULT || type != D3DDEVTYPE_HAL) {
             return D3DERR_INVALIDCALL;
+        }
         const std::vector<int>* counts = colorFormatOf(format) != 0   ? &support_.color
                                          : depthFormatOf(format) != 0 ? &support_.depth
                                                                       : nullptr;
-        if (counts == nullptr)
+        if (counts == nullptr) {
             return D3DERR_NOTAVAILABLE;
+        }
         const bool supported =
             samples == D3DMULTISAMPLE_NONE ||
             std::find(counts->begin(), counts->end(), static_cast<int>(samples)) != counts->end();
-        if (!supported)
+        if (!supported) {
             return D3DERR_NOTAVAILABLE;
-        if (qualityLevels)
+        }
+        if (qualityLevels) {
             *qualityLevels = 1;
+        }
         return D3D_OK;
     }
 
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behavior,
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** result) override {
-        if (result == nullptr)
+        if (result == nullptr) {
             return D3DERR_INVALIDCALL;
+        }
         *result = nullptr;
         const DWORD processing =
             behavior & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING);
         if (adapter != D3DADAPTER_DEFAULT || type != D3DDEVTYPE_HAL || parameters == nullptr ||
             (processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-             processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING))
+             processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING)) {
             return D3DERR_INVALIDCALL;
+        }
         const HWND window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
-        if (window == nullptr || window->sdlWindow == nullptr)
+        if (window == nullptr || window->sdlWindow == nullptr) {
             return D3DERR_INVALIDCALL;
+        }
         GlDevice* device = nullptr;
         const HRESULT hr = createGlDevice(window->sdlWindow, parameters, &device);
-        if (FAILED(hr))
+        if (FAILED(hr)) {
             return hr;
+        }
         *result = interfaceOf(*device);
         return D3D_OK;
     }
@@ -90,8 +101,9 @@ class GlDirect3D final : public IDirect3D9 {
 // A hidden window and context, only to ask what the driver supports.
 bool probe(SampleSupport* support) {
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr)
+    if (window == nullptr) {
         return false;
+    }
     GlFeatures features;
     SDL_GLContext context = createGlContext(window, &features);
     if (context != nullptr) {
@@ -107,8 +119,9 @@ bool probe(SampleSupport* support) {
 } // namespace
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
-    if (sdkVersion != D3D_SDK_VERSION || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (sdkVersion != D3D_SDK_VERSION || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return nullptr;
+    }
     SampleSupport support;
     if (!probe(&support)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

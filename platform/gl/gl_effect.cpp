@@ -95,9 +95,11 @@ class GlEffect final : public ID3DXEffect {
     ~GlEffect() {
         unregisterManaged(device_, link_);
         destroyObjects();
-        for (ParameterValue& v : values_)
-            if (v.texture)
+        for (ParameterValue& v : values_) {
+            if (v.texture) {
                 v.texture->Release();
+            }
+        }
         interfaceOf(device_)->Release();
     }
     GlEffect(const GlEffect&) = delete;
@@ -106,8 +108,9 @@ class GlEffect final : public ID3DXEffect {
     ULONG AddRef() override { return ++references_; }
     ULONG Release() override {
         const ULONG left = --references_;
-        if (left == 0)
+        if (left == 0) {
             delete this;
+        }
         return left;
     }
 
@@ -121,23 +124,26 @@ class GlEffect final : public ID3DXEffect {
 
     HRESULT SetTechnique(D3DXHANDLE technique) override {
         const int index = technique ? findTechnique(file_, technique) : -1;
-        if (index < 0 || begun_)
+        if (index < 0 || begun_) {
             return D3DERR_INVALIDCALL;
+        }
         technique_ = index;
         return D3D_OK;
     }
 
     HRESULT Begin(UINT* passCount, DWORD) override {
-        if (passCount == nullptr || begun_ || lost_ || !built_)
+        if (passCount == nullptr || begun_ || lost_ || !built_) {
             return D3DERR_INVALIDCALL;
+        }
         begun_ = true;
         *passCount = static_cast<UINT>(technique().passes.size());
         return D3D_OK;
     }
 
     HRESULT BeginPass(UINT pass) override {
-        if (!begun_ || pass_ >= 0 || pass >= technique().passes.size() || !makeCurrent(device_))
+        if (!begun_ || pass_ >= 0 || pass >= technique().passes.size() || !makeCurrent(device_)) {
             return D3DERR_INVALIDCALL;
+        }
         pass_ = static_cast<int>(pass);
         PassProgram& program = currentProgram();
         useProgram(device_, program.program);
@@ -147,8 +153,9 @@ class GlEffect final : public ID3DXEffect {
     }
 
     HRESULT CommitChanges() override {
-        if (pass_ < 0 || !makeCurrent(device_))
+        if (pass_ < 0 || !makeCurrent(device_)) {
             return D3DERR_INVALIDCALL;
+        }
         PassProgram& program = currentProgram();
         useProgram(device_, program.program);
         upload(program);
@@ -156,15 +163,17 @@ class GlEffect final : public ID3DXEffect {
     }
 
     HRESULT EndPass() override {
-        if (pass_ < 0)
+        if (pass_ < 0) {
             return D3DERR_INVALIDCALL;
+        }
         pass_ = -1;
         return D3D_OK;
     }
 
     HRESULT End() override {
-        if (!begun_)
+        if (!begun_) {
             return D3DERR_INVALIDCALL;
+        }
         begun_ = false;
         pass_ = -1;
         return D3D_OK;
@@ -177,8 +186,9 @@ class GlEffect final : public ID3DXEffect {
 
     HRESULT SetValue(D3DXHANDLE name, const void* data, UINT bytes) override {
         const int index = name ? findParameter(file_, name) : -1;
-        if (index < 0 || data == nullptr)
+        if (index < 0 || data == nullptr) {
             return D3DERR_INVALIDCALL;
+        }
         return store(name, file_.parameters[static_cast<std::size_t>(index)].type, data, bytes);
     }
 
@@ -189,15 +199,19 @@ class GlEffect final : public ID3DXEffect {
     HRESULT SetTexture(D3DXHANDLE name, IDirect3DTexture9* texture) override {
         const int index = name ? findParameter(file_, name) : -1;
         if (index < 0 || file_.parameters[static_cast<std::size_t>(index)].type !=
-                             EffectParameterType::Sampler2D)
+                             EffectParameterType::Sampler2D) {
             return D3DERR_INVALIDCALL;
-        if (texture != nullptr && glTextureName(texture) == 0)
+        }
+        if (texture != nullptr && glTextureName(texture) == 0) {
             return D3DERR_INVALIDCALL;
+        }
         ParameterValue& v = values_[static_cast<std::size_t>(index)];
-        if (texture)
+        if (texture) {
             texture->AddRef();
-        if (v.texture)
+        }
+        if (v.texture) {
             v.texture->Release();
+        }
         v.texture = texture;
         return D3D_OK;
     }
@@ -215,9 +229,11 @@ class GlEffect final : public ID3DXEffect {
   private:
     static void restore(GlManagedLink& link, GlDevice&) {
         auto* self = static_cast<GlEffect*>(link.owner);
-        for (auto& passes : self->programs_)
-            for (PassProgram& p : passes)
+        for (auto& passes : self->programs_) {
+            for (PassProgram& p : passes) {
                 p = PassProgram{};
+            }
+        }
         self->samplers_.assign(self->samplers_.size(), 0);
         std::string ignored;
         self->build(&ignored);
@@ -232,12 +248,14 @@ class GlEffect final : public ID3DXEffect {
 
     HRESULT store(D3DXHANDLE name, EffectParameterType type, const void* data, UINT bytes) {
         const int index = name ? findParameter(file_, name) : -1;
-        if (index < 0)
+        if (index < 0) {
             return D3DERR_INVALIDCALL;
+        }
         const EffectParameter& p = file_.parameters[static_cast<std::size_t>(index)];
         if (p.type != type || type == EffectParameterType::Sampler2D ||
-            bytes != parameterBytes(type))
+            bytes != parameterBytes(type)) {
             return D3DERR_INVALIDCALL;
+        }
         ParameterValue& v = values_[static_cast<std::size_t>(index)];
         std::memcpy(v.values.data(), data, bytes);
         v.changed = ++stamp_;
@@ -251,8 +269,9 @@ class GlEffect final : public ID3DXEffect {
             const GLint location = program.locations[i];
             const EffectParameterType type = file_.parameters[i].type;
             if (type == EffectParameterType::Sampler2D || location < 0 ||
-                v.changed <= program.uploaded)
+                v.changed <= program.uploaded) {
                 continue;
+            }
             const float* f = v.values.data();
             switch (type) {
             case EffectParameterType::Float:
@@ -334,10 +353,11 @@ bool GlEffect::link(const EffectPass& pass, PassProgram& result, std::string* er
     const GLuint program = createGlProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
-    for (const EffectVertexInput& input : file_.inputs)
+    for (const EffectVertexInput& input : file_.inputs) {
         glBindAttribLocation(program,
                              static_cast<GLuint>(attributeLocation(input.usage, input.usageIndex)),
                              input.name.c_str());
+    }
     glBindFragDataLocation(program, 0, file_.outputName.c_str());
     glLinkProgram(program);
     const GLuint shaders[] = {vertex, fragment};
@@ -352,12 +372,14 @@ bool GlEffect::link(const EffectPass& pass, PassProgram& result, std::string* er
     result.program = program;
     result.locations.resize(file_.parameters.size());
     useProgram(device_, program);
-    for (std::size_t i = 0; i < file_.parameters.size(); ++i)
+    for (std::size_t i = 0; i < file_.parameters.size(); ++i) {
         result.locations[i] = glGetUniformLocation(program, file_.parameters[i].name.c_str());
+    }
     for (std::size_t s = 0; s < file_.samplers.size(); ++s) {
         const GLint location = result.locations[static_cast<std::size_t>(samplerParameter_[s])];
-        if (location >= 0)
+        if (location >= 0) {
             glUniform1i(location, static_cast<GLint>(s));
+        }
     }
     useProgram(device_, 0); // draws need a pass begun
     return true;
@@ -390,45 +412,53 @@ void GlEffect::makeSamplers() {
 
 bool GlEffect::build(std::string* errors) {
     built_ = false;
-    if (!makeCurrent(device_))
+    if (!makeCurrent(device_)) {
         return false;
-    if (file_.samplers.size() > kTextureUnitCount) {
+    }
+    if (file_.samplers.size() > textureUnitCount) {
         *errors += path_ + "(1): more texture parameters than texture units\n";
         return false;
     }
     samplerParameter_.clear();
-    for (const SamplerStates& s : file_.samplers)
+    for (const SamplerStates& s : file_.samplers) {
         samplerParameter_.push_back(findParameter(file_, s.parameter));
+    }
     programs_.assign(file_.techniques.size(), {});
     bool ok = true;
     for (std::size_t t = 0; t < file_.techniques.size(); ++t) {
         programs_[t].resize(file_.techniques[t].passes.size());
-        for (std::size_t p = 0; p < programs_[t].size(); ++p)
+        for (std::size_t p = 0; p < programs_[t].size(); ++p) {
             ok = link(file_.techniques[t].passes[p], programs_[t][p], errors) && ok;
+        }
     }
-    if (!ok)
+    if (!ok) {
         return false;
+    }
     makeSamplers();
     built_ = true;
     return true;
 }
 
 void GlEffect::destroyObjects() {
-    for (auto& passes : programs_)
-        for (PassProgram& p : passes)
+    for (auto& passes : programs_) {
+        for (PassProgram& p : passes) {
             deleteGlProgram(device_, p.program);
-    for (GLuint s : samplers_)
+        }
+    }
+    for (GLuint s : samplers_) {
         deleteGlSampler(device_, s);
+    }
     programs_.clear();
     samplers_.clear();
 }
 
-// Reads at most kMaxEffectFileBytes + 1 bytes, so an oversized file is refused by
+// Reads at most maxEffectFileBytes + 1 bytes, so an oversized file is refused by
 // the parser; anything but a regular file is refused at once.
 bool readText(const char* path, std::string* text) {
     std::vector<std::uint8_t> bytes;
-    if (!readRegularFile(path, kMaxEffectFileBytes, OverLimit::ReadPrefix, bytes))
+    if (!readRegularFile(path, maxEffectFileBytes, OverLimit::ReadPrefix, bytes)) {
         return false;
+    }
     text->assign(bytes.begin(), bytes.end());
     return true;
 }
@@ -453,8 +483,9 @@ std::string withoutRepeatedLines(const std::string& text) {
 }
 
 void giveErrors(const std::string& text, ID3DXBuffer** errors) {
-    if (errors != nullptr)
+    if (errors != nullptr) {
         *errors = createDataBuffer(text.c_str(), text.size() + 1);
+    }
 }
 
 } // namespace
@@ -462,14 +493,17 @@ void giveErrors(const std::string& text, ID3DXBuffer** errors) {
 HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* path, const D3DXMACRO*,
                                   ID3DXInclude*, DWORD, ID3DXEffectPool*, ID3DXEffect** effect,
                                   ID3DXBuffer** errors) {
-    if (errors)
+    if (errors) {
         *errors = nullptr;
-    if (effect == nullptr)
+    }
+    if (effect == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     *effect = nullptr;
     GlDevice* gl = glDeviceOf(device);
-    if (gl == nullptr || path == nullptr)
+    if (gl == nullptr || path == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     const std::string readFrom = content_files::resolve(path);
     std::string text;
     if (!readText(readFrom.c_str(), &text)) {

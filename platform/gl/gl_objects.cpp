@@ -9,9 +9,11 @@ namespace {
 GlObjectCounts liveCounts{};
 
 void count(GlObjectKind kind, const GLuint* names, int n, long step) {
-    for (int i = 0; i < n; ++i)
-        if (names[i] != 0)
+    for (int i = 0; i < n; ++i) {
+        if (names[i] != 0) {
             liveCounts[static_cast<std::size_t>(kind)] += step;
+        }
+    }
 }
 
 } // namespace
@@ -78,12 +80,14 @@ void deleteGlNames(GlObjectKind kind, const GLuint* names, int n) {
         glDeleteVertexArrays(n, names);
         break;
     case GlObjectKind::Shader:
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             glDeleteShader(names[i]);
+        }
         break;
     case GlObjectKind::Program:
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             glDeleteProgram(names[i]);
+        }
         break;
     }
     count(kind, names, n, -1);
@@ -98,7 +102,7 @@ GlObjectCounts liveGlObjects() {
 }
 
 const char* glObjectKindName(GlObjectKind kind) {
-    static constexpr std::array<const char*, kGlObjectKindCount> names = {
+    static constexpr std::array<const char*, glObjectKindCount> names = {
         "buffers",      "textures",      "samplers", "renderbuffers",
         "framebuffers", "vertex arrays", "shaders",  "programs"};
     return names[static_cast<std::size_t>(kind)];

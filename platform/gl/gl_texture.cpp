@@ -14,8 +14,9 @@ class GlSurface final : public IDirect3DSurface9 {
         texture_.AddRef();
     }
     ~GlSurface() {
-        if (locked_)
+        if (locked_) {
             texture_.unlockLevel(level_);
+        }
         texture_.Release();
     }
     GlSurface(const GlSurface&) = delete;
@@ -23,14 +24,16 @@ class GlSurface final : public IDirect3DSurface9 {
     ULONG AddRef() override { return ++references_; }
     ULONG Release() override {
         const ULONG left = --references_;
-        if (left == 0)
+        if (left == 0) {
             delete this;
+        }
         return left;
     }
 
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) override {
-        if (locked == nullptr || locked_)
+        if (locked == nullptr || locked_) {
             return D3DERR_INVALIDCALL;
+        }
         GlTextureLevel& level = texture_.level(level_);
         const std::uint32_t pitch = texture_.pitch(level_);
         std::size_t offset = 0;
@@ -39,14 +42,16 @@ class GlSurface final : public IDirect3DSurface9 {
                                 rect->top < rect->bottom &&
                                 static_cast<std::uint32_t>(rect->right) <= level.width &&
                                 static_cast<std::uint32_t>(rect->bottom) <= level.height;
-            if (!inside)
+            if (!inside) {
                 return D3DERR_INVALIDCALL;
+            }
             const std::size_t pixelBytes =
                 level.bytes.size() / (static_cast<std::size_t>(level.height) * level.width);
             offset = static_cast<std::size_t>(rect->top) * pitch + rect->left * pixelBytes;
         }
-        if (!texture_.lockLevel(level_))
+        if (!texture_.lockLevel(level_)) {
             return D3DERR_INVALIDCALL;
+        }
         locked_ = true;
         locked->Pitch = static_cast<INT>(pitch);
         locked->pBits = level.bytes.data() + offset;
@@ -54,8 +59,9 @@ class GlSurface final : public IDirect3DSurface9 {
     }
 
     HRESULT UnlockRect() override {
-        if (!locked_)
+        if (!locked_) {
             return D3DERR_INVALIDCALL;
+        }
         locked_ = false;
         texture_.unlockLevel(level_);
         return D3D_OK;
@@ -125,8 +131,9 @@ bool decodeLevels(DecodedImage& image) {
     for (ImageLevel& level : image.levels) {
         std::vector<uint8_t> rgba;
         if (!decodeBlocksToRgba8(image.format, level.width, level.height, level.data.data(),
-                                 level.data.size(), rgba))
+                                 level.data.size(), rgba)) {
             return false;
+        }
         level.data = std::move(rgba);
     }
     image.format = decodedFormat(image.format);
@@ -136,8 +143,9 @@ bool decodeLevels(DecodedImage& image) {
 // Picks the GL form of a decoded image; false when the context cannot show it.
 bool chooseFormat(DecodedImage& image, const GlFeatures& features, GlTextureFormat* out) {
     if (isBlockCompressed(image.format) && !contextSamples(image.format, image.srgb, features) &&
-        (!canDecodeBlocks(image.format) || !decodeLevels(image)))
+        (!canDecodeBlocks(image.format) || !decodeLevels(image))) {
         return false;
+    }
     if (image.format == ImageFormat::Rgba8) {
         *out = GlTextureFormat{image.srgb ? GLenum(GL_SRGB8_ALPHA8) : GLenum(GL_RGBA8), GL_RGBA,
                                GL_UNSIGNED_BYTE};
@@ -156,8 +164,9 @@ bool chooseFormat(DecodedImage& image, const GlFeatures& features, GlTextureForm
 std::vector<GlTextureLevel> levelsOf(DecodedImage& image) {
     std::vector<GlTextureLevel> levels;
     levels.reserve(image.levels.size());
-    for (ImageLevel& l : image.levels)
+    for (ImageLevel& l : image.levels) {
         levels.push_back({l.width, l.height, std::move(l.data)});
+    }
     return levels;
 }
 
@@ -185,8 +194,9 @@ GlTexture::~GlTexture() {
 
 ULONG GlTexture::Release() {
     const ULONG left = --references_;
-    if (left == 0)
+    if (left == 0) {
         delete this;
+    }
     return left;
 }
 
@@ -196,19 +206,22 @@ void GlTexture::restore(GlManagedLink& link, GlDevice&) {
 
 void GlTexture::create() {
     name_ = 0;
-    if (levels_.empty() || !makeCurrent(device_))
+    if (levels_.empty() || !makeCurrent(device_)) {
         return;
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
     const GLuint name = genGlName(GlObjectKind::Texture);
-    bindTexture(device_, kUploadTextureUnit, name);
+    bindTexture(device_, uploadTextureUnit, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size() - 1));
-    if (format_.opaqueAlpha)
+    if (format_.opaqueAlpha) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
     name_ = name;
-    for (UINT i = 0; i < levels_.size(); ++i)
+    for (UINT i = 0; i < levels_.size(); ++i) {
         uploadLevel(i);
+    }
     if (glGetError() != GL_NO_ERROR) {
         deleteGlTexture(device_, name);
         name_ = 0;
@@ -216,10 +229,11 @@ void GlTexture::create() {
 }
 
 void GlTexture::uploadLevel(UINT index) {
-    if (name_ == 0 || !makeCurrent(device_))
+    if (name_ == 0 || !makeCurrent(device_)) {
         return;
+    }
     const GlTextureLevel& l = levels_[index];
-    bindTexture(device_, kUploadTextureUnit, name_);
+    bindTexture(device_, uploadTextureUnit, name_);
     const auto w = static_cast<GLsizei>(l.width), h = static_cast<GLsizei>(l.height);
     if (format_.compressed) {
         glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), format_.internalFormat, w,
@@ -233,14 +247,16 @@ void GlTexture::uploadLevel(UINT index) {
 
 std::uint32_t GlTexture::pitch(UINT index) const {
     const GlTextureLevel& l = levels_[index];
-    if (format_.compressed)
+    if (format_.compressed) {
         return ((l.width + 3) / 4) * format_.blockBytes;
+    }
     return l.height == 0 ? 0 : static_cast<std::uint32_t>(l.bytes.size() / l.height);
 }
 
 bool GlTexture::lockLevel(UINT index) {
-    if (locked_[index])
+    if (locked_[index]) {
         return false;
+    }
     locked_[index] = true;
     return true;
 }
@@ -251,11 +267,13 @@ void GlTexture::unlockLevel(UINT index) {
 }
 
 HRESULT GlTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
-    if (surface == nullptr)
+    if (surface == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     *surface = nullptr;
-    if (level >= levels_.size())
+    if (level >= levels_.size()) {
         return D3DERR_INVALIDCALL;
+    }
     *surface = new GlSurface(*this, level);
     return D3D_OK;
 }
@@ -268,16 +286,19 @@ GLuint glTextureName(IDirect3DTexture9* texture) {
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels,
                           DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture) {
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     *texture = nullptr;
     GlDevice* gl = glDeviceOf(device);
-    if (gl == nullptr || width == 0 || height == 0 || width > kMaxImageDimension ||
-        height > kMaxImageDimension || usage != 0 ||
-        (pool != D3DPOOL_MANAGED && pool != D3DPOOL_DEFAULT))
+    if (gl == nullptr || width == 0 || height == 0 || width > maxImageDimension ||
+        height > maxImageDimension || usage != 0 ||
+        (pool != D3DPOOL_MANAGED && pool != D3DPOOL_DEFAULT)) {
         return D3DERR_INVALIDCALL;
-    if (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8)
+    }
+    if (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8) {
         return D3DERR_INVALIDCALL;
+    }
     const UINT full = fullMipLevelCount(width, height);
     const UINT count =
         (mipLevels == 0 || mipLevels == D3DX_DEFAULT) ? full : std::min(mipLevels, full);
@@ -302,12 +323,14 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path,
                                    IDirect3DTexture9** texture) {
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return D3DERR_INVALIDCALL;
+    }
     *texture = nullptr;
     GlDevice* gl = glDeviceOf(device);
-    if (gl == nullptr || path == nullptr || !makeCurrent(*gl))
+    if (gl == nullptr || path == nullptr || !makeCurrent(*gl)) {
         return D3DERR_INVALIDCALL;
+    }
     const std::string file = content_files::resolve(path);
     DecodedImage image;
     if (!readImageFile(file.c_str(), image) || image.levels.empty()) {
@@ -316,8 +339,9 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path,
     }
     completeMipChain(image); // BC6H and BC7 keep the levels they have
     GlTextureFormat format;
-    if (!chooseFormat(image, features(*gl), &format))
+    if (!chooseFormat(image, features(*gl), &format)) {
         return D3DERR_NOTAVAILABLE;
+    }
     auto* result = new GlTexture(*gl, format, levelsOf(image));
     if (!result->valid()) {
         result->Release();

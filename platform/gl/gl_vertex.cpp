@@ -62,26 +62,32 @@ int attributeLocation(BYTE usage, BYTE usageIndex) {
 }
 
 std::size_t declarationLength(const D3DVERTEXELEMENT9* elements) {
-    for (std::size_t i = 0; i < MAX_FVF_DECL_SIZE; ++i)
-        if (isEnd(elements[i]))
+    for (std::size_t i = 0; i < MAX_FVF_DECL_SIZE; ++i) {
+        if (isEnd(elements[i])) {
             return i + 1;
+        }
+    }
     return 0;
 }
 
 // Largest byte a vertex reads, past its start, over stream 0's elements.
 UINT vertexExtent(const D3DVERTEXELEMENT9* elements) {
     UINT extent = 0;
-    for (const D3DVERTEXELEMENT9* e = elements; !isEnd(*e); ++e)
-        if (e->Stream == 0 && attributeLocation(e->Usage, e->UsageIndex) >= 0)
+    for (const D3DVERTEXELEMENT9* e = elements; !isEnd(*e); ++e) {
+        if (e->Stream == 0 && attributeLocation(e->Usage, e->UsageIndex) >= 0) {
             extent = std::max<UINT>(extent, e->Offset + formatOf(e->Type).bytes);
+        }
+    }
     return extent;
 }
 
 bool validElements(const D3DVERTEXELEMENT9* elements, std::size_t count) {
-    for (std::size_t i = 0; i + 1 < count; ++i)
+    for (std::size_t i = 0; i + 1 < count; ++i) {
         if (elements[i].Stream != 0 || formatOf(elements[i].Type).size == 0 ||
-            elements[i].Method != D3DDECLMETHOD_DEFAULT)
+            elements[i].Method != D3DDECLMETHOD_DEFAULT) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -99,8 +105,9 @@ GlVertexDeclaration::~GlVertexDeclaration() {
 
 ULONG GlVertexDeclaration::Release() {
     const ULONG left = --references_;
-    if (left == 0)
+    if (left == 0) {
         delete this;
+    }
     return left;
 }
 
@@ -121,8 +128,9 @@ GlVertexBuffer::~GlVertexBuffer() {
 
 ULONG GlVertexBuffer::Release() {
     const ULONG left = --references_;
-    if (left == 0)
+    if (left == 0) {
         delete this;
+    }
     return left;
 }
 
@@ -133,13 +141,16 @@ void GlVertexBuffer::restore(GlManagedLink& link, GlDevice& device) {
 }
 
 HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-    if (data == nullptr || locked_ || offset > contents_.size())
+    if (data == nullptr || locked_ || offset > contents_.size()) {
         return D3DERR_INVALIDCALL;
+    }
     const UINT available = static_cast<UINT>(contents_.size()) - offset;
-    if (size == 0)
+    if (size == 0) {
         size = available;
-    if (size > available)
+    }
+    if (size > available) {
         return D3DERR_INVALIDCALL;
+    }
     locked_ = true;
     lockedReadOnly_ = (flags & D3DLOCK_READONLY) != 0;
     lockOffset_ = offset;
@@ -149,18 +160,21 @@ HRESULT GlVertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
 }
 
 HRESULT GlVertexBuffer::Unlock() {
-    if (!locked_)
+    if (!locked_) {
         return D3DERR_INVALIDCALL;
+    }
     locked_ = false;
-    if (!lockedReadOnly_ && lockSize_ > 0)
+    if (!lockedReadOnly_ && lockSize_ > 0) {
         updateGlBuffer(device_, GL_ARRAY_BUFFER, name_, lockOffset_, contents_.data() + lockOffset_,
                        lockSize_);
+    }
     return D3D_OK;
 }
 
 GLuint createGlBuffer(GlDevice& device, GLenum target, const void* data, std::size_t bytes) {
-    if (!makeCurrent(device))
+    if (!makeCurrent(device)) {
         return 0;
+    }
     const GLuint name = genGlName(GlObjectKind::Buffer);
     if (target == GL_ELEMENT_ARRAY_BUFFER) {
         bindIndexBuffer(device, name);
@@ -173,8 +187,9 @@ GLuint createGlBuffer(GlDevice& device, GLenum target, const void* data, std::si
 
 void updateGlBuffer(GlDevice& device, GLenum target, GLuint buffer, std::size_t offset,
                     const void* data, std::size_t bytes) {
-    if (buffer == 0 || !makeCurrent(device))
+    if (buffer == 0 || !makeCurrent(device)) {
         return;
+    }
     if (target == GL_ELEMENT_ARRAY_BUFFER) {
         bindIndexBuffer(device, buffer);
     } else {
@@ -184,32 +199,40 @@ void updateGlBuffer(GlDevice& device, GLenum target, GLuint buffer, std::size_t 
 }
 
 void deleteGlBuffer(GlDevice& device, GLuint buffer) {
-    if (buffer == 0 || !makeCurrent(device))
+    if (buffer == 0 || !makeCurrent(device)) {
         return;
+    }
     GlStateShadow& s = device.shadow;
-    if (s.arrayBuffer == buffer)
-        s.arrayBuffer = kUnknownName;
-    if (s.elementBuffer == buffer)
-        s.elementBuffer = kUnknownName;
-    if (s.layoutBuffer == buffer)
+    if (s.arrayBuffer == buffer) {
+        s.arrayBuffer = unknownName;
+    }
+    if (s.elementBuffer == buffer) {
+        s.elementBuffer = unknownName;
+    }
+    if (s.layoutBuffer == buffer) {
         s.layoutKnown = false;
-    for (GlAttributeShadow& attribute : s.attributes)
-        if (attribute.buffer == buffer)
+    }
+    for (GlAttributeShadow& attribute : s.attributes) {
+        if (attribute.buffer == buffer) {
             attribute.known = false;
+        }
+    }
     deleteGlNames(GlObjectKind::Buffer, &buffer, 1);
 }
 
 void bindArrayBuffer(GlDevice& device, GLuint buffer) {
-    if (device.shadow.arrayBuffer == buffer)
+    if (device.shadow.arrayBuffer == buffer) {
         return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     device.shadow.arrayBuffer = buffer;
     ++device.frameCounts.bufferBinds;
 }
 
 void bindVertexArray(GlDevice& device, GLuint vertexArray) {
-    if (device.shadow.vertexArray == vertexArray)
+    if (device.shadow.vertexArray == vertexArray) {
         return;
+    }
     glBindVertexArray(vertexArray);
     device.shadow.vertexArray = vertexArray;
     ++device.frameCounts.vertexArrayBinds;
@@ -240,8 +263,9 @@ void setAttribute(GlDevice& device, GLuint location, const GlAttributeShadow& wa
 
 void disableAttribute(GlDevice& device, GLuint location) {
     GlAttributeShadow& known = device.shadow.attributes[location];
-    if (known.enabledKnown && !known.enabled)
+    if (known.enabledKnown && !known.enabled) {
         return;
+    }
     glDisableVertexAttribArray(location);
     ++device.frameCounts.attributeChanges;
     // The pointer stays GL's state while the attribute is off.
@@ -260,8 +284,9 @@ bool sameLayout(const GlStateShadow& s, const D3DVERTEXELEMENT9* elements, std::
 
 void bindIndexBuffer(GlDevice& device, GLuint buffer) {
     bindVertexArray(device, device.vertexArray);
-    if (device.shadow.elementBuffer == buffer)
+    if (device.shadow.elementBuffer == buffer) {
         return;
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
     device.shadow.elementBuffer = buffer;
     ++device.frameCounts.bufferBinds;
@@ -270,18 +295,21 @@ void bindIndexBuffer(GlDevice& device, GLuint buffer) {
 bool bindVertexLayout(GlDevice& device, const D3DVERTEXELEMENT9* elements, GLuint buffer,
                       std::size_t offset, UINT stride) {
     const std::size_t count = elements ? declarationLength(elements) : 0;
-    if (count == 0 || !validElements(elements, count))
+    if (count == 0 || !validElements(elements, count)) {
         return false;
+    }
     bindVertexArray(device, device.vertexArray);
     GlStateShadow& s = device.shadow;
-    if (sameLayout(s, elements, count, buffer, offset, stride))
+    if (sameLayout(s, elements, count, buffer, offset, stride)) {
         return true;
-    bool used[kAttributeLocationCount] = {};
+    }
+    bool used[attributeLocationCount] = {};
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const D3DVERTEXELEMENT9& e = elements[i];
         const int location = attributeLocation(e.Usage, e.UsageIndex);
-        if (location < 0 || used[location])
+        if (location < 0 || used[location]) {
             continue;
+        }
         const AttributeFormat f = formatOf(e.Type);
         used[location] = true;
         GlAttributeShadow wanted;
@@ -293,9 +321,10 @@ bool bindVertexLayout(GlDevice& device, const D3DVERTEXELEMENT9* elements, GLuin
         wanted.offset = offset + e.Offset;
         setAttribute(device, static_cast<GLuint>(location), wanted);
     }
-    for (int location = 0; location < kAttributeLocationCount; ++location) {
-        if (!used[location])
+    for (int location = 0; location < attributeLocationCount; ++location) {
+        if (!used[location]) {
             disableAttribute(device, static_cast<GLuint>(location));
+        }
     }
     s.layout = {};
     std::copy_n(elements, count, s.layout.begin());

@@ -65,7 +65,7 @@ HRESULT D3DXLoadMeshFromXA(const char* path, DWORD, IDirect3DDevice9* device,
     }
     const std::string file = content_files::resolve(path);
     std::vector<std::uint8_t> bytes;
-    if (!readRegularFile(file.c_str(), xfile::kMaxFileBytes, OverLimit::Refuse, bytes)) {
+    if (!readRegularFile(file.c_str(), xfile::maxFileBytes, OverLimit::Refuse, bytes)) {
         content_files::reportUnreadable(path, file);
         return E_FAIL;
     }

@@ -159,7 +159,7 @@ bool decodeBlocksToRgba8(ImageFormat format, uint32_t width, uint32_t height, co
     if (!canDecodeBlocks(format)) {
         return false;
     }
-    if (width == 0 || height == 0 || width > kMaxImageDimension || height > kMaxImageDimension ||
+    if (width == 0 || height == 0 || width > maxImageDimension || height > maxImageDimension ||
         size < levelByteSize(format, width, height)) {
         return false;
     }

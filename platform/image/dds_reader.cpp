@@ -10,27 +10,27 @@
 
 namespace {
 
-constexpr size_t kMagicBytes = 4;
-constexpr size_t kHeaderBytes = 124;
-constexpr size_t kPixelFormatBytes = 32;
-constexpr size_t kExtendedHeaderBytes = 20;
+constexpr size_t magicBytes = 4;
+constexpr size_t headerBytes = 124;
+constexpr size_t pixelFormatBytes = 32;
+constexpr size_t extendedHeaderBytes = 20;
 
 // Header flags, pixel format flags, capabilities.
-constexpr uint32_t kFlagMipMapCount = 0x20000;
-constexpr uint32_t kFlagDepth = 0x800000;
-constexpr uint32_t kPixelAlphaPixels = 0x1;
-constexpr uint32_t kPixelAlpha = 0x2;
-constexpr uint32_t kPixelFourCC = 0x4;
-constexpr uint32_t kPixelRgb = 0x40;
-constexpr uint32_t kPixelLuminance = 0x20000;
-constexpr uint32_t kCapsMipMap = 0x400000;
-constexpr uint32_t kCaps2CubeMap = 0x200;
-constexpr uint32_t kCaps2Volume = 0x200000;
+constexpr uint32_t flagMipMapCount = 0x20000;
+constexpr uint32_t flagDepth = 0x800000;
+constexpr uint32_t pixelAlphaPixels = 0x1;
+constexpr uint32_t pixelAlpha = 0x2;
+constexpr uint32_t pixelFourCC = 0x4;
+constexpr uint32_t pixelRgb = 0x40;
+constexpr uint32_t pixelLuminance = 0x20000;
+constexpr uint32_t capsMipMap = 0x400000;
+constexpr uint32_t caps2CubeMap = 0x200;
+constexpr uint32_t caps2Volume = 0x200000;
 
 // Extended header values.
-constexpr uint32_t kDimensionUnknown = 0;
-constexpr uint32_t kDimensionTexture2D = 3;
-constexpr uint32_t kMiscTextureCube = 0x4;
+constexpr uint32_t dimensionUnknown = 0;
+constexpr uint32_t dimensionTexture2D = 3;
+constexpr uint32_t miscTextureCube = 0x4;
 
 constexpr uint32_t fourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
@@ -108,35 +108,34 @@ bool channelFromMask(uint32_t mask, uint32_t bitCount, Channel& out) {
 }
 
 bool layoutFromMasks(const PixelFormat& pf, Layout& out, std::string* error) {
-    const uint32_t kinds = pf.flags & (kPixelRgb | kPixelLuminance | kPixelAlpha);
-    const bool alphaOnly =
-        (pf.flags & kPixelAlpha) || (kinds == 0 && (pf.flags & kPixelAlphaPixels));
+    const uint32_t kinds = pf.flags & (pixelRgb | pixelLuminance | pixelAlpha);
+    const bool alphaOnly = (pf.flags & pixelAlpha) || (kinds == 0 && (pf.flags & pixelAlphaPixels));
     if (kinds == 0 && !alphaOnly) {
         return fail(error, "DDS pixel format flags name no known layout");
     }
     if (pf.bitCount != 8 && pf.bitCount != 16 && pf.bitCount != 24 && pf.bitCount != 32) {
         return fail(error, "DDS pixel size is not 8, 16, 24 or 32 bits");
     }
-    const bool alpha = alphaOnly || (pf.flags & kPixelAlphaPixels);
+    const bool alpha = alphaOnly || (pf.flags & pixelAlphaPixels);
     uint32_t rMask = pf.rMask;
-    if ((pf.flags & kPixelLuminance) && pf.bitCount == 8 && !alpha) {
+    if ((pf.flags & pixelLuminance) && pf.bitCount == 8 && !alpha) {
         rMask = 0xFF; // an 8-bit luminance pixel is its own value, whatever the mask says
     }
     out.format = ImageFormat::Rgba8;
     out.bytesPerPixel = pf.bitCount / 8;
     out.hasAlpha = alpha;
     bool ok = channelFromMask(alpha ? pf.aMask : 0, pf.bitCount, out.channels[3]);
-    if (alphaOnly && !(pf.flags & (kPixelRgb | kPixelLuminance))) {
+    if (alphaOnly && !(pf.flags & (pixelRgb | pixelLuminance))) {
         out.absent = {0, 0, 0, 255};
         if (!ok || out.channels[3].bits == 0) {
             return fail(error, "DDS alpha-only pixel format has no usable alpha mask");
         }
         return true;
     }
-    if (pf.flags & kPixelLuminance) {
+    if (pf.flags & pixelLuminance) {
         out.luminance = true;
         ok = ok && channelFromMask(rMask, pf.bitCount, out.channels[0]);
-        if (!ok || out.channels[0].bits == 0 || (pf.flags & kPixelRgb)) {
+        if (!ok || out.channels[0].bits == 0 || (pf.flags & pixelRgb)) {
             return fail(error, "DDS luminance pixel format has unusable masks");
         }
     } else {
@@ -165,21 +164,21 @@ bool maskedFormatFromNumber(uint32_t number, PixelFormat& pf) {
         uint32_t number, flags, bitCount, r, g, b, a;
     };
     static constexpr Known known[] = {
-        {20, kPixelRgb, 24, 0xFF0000, 0xFF00, 0xFF, 0},
-        {21, kPixelRgb | kPixelAlphaPixels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-        {22, kPixelRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0},
-        {23, kPixelRgb, 16, 0xF800, 0x7E0, 0x1F, 0},
-        {24, kPixelRgb, 16, 0x7C00, 0x3E0, 0x1F, 0},
-        {25, kPixelRgb | kPixelAlphaPixels, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
-        {28, kPixelAlpha, 8, 0, 0, 0, 0xFF},
-        {32, kPixelRgb | kPixelAlphaPixels, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
-        {33, kPixelRgb, 32, 0xFF, 0xFF00, 0xFF0000, 0},
-        {50, kPixelLuminance, 8, 0xFF, 0, 0, 0},
-        {51, kPixelLuminance | kPixelAlphaPixels, 16, 0xFF, 0, 0, 0xFF00},
+        {20, pixelRgb, 24, 0xFF0000, 0xFF00, 0xFF, 0},
+        {21, pixelRgb | pixelAlphaPixels, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+        {22, pixelRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0},
+        {23, pixelRgb, 16, 0xF800, 0x7E0, 0x1F, 0},
+        {24, pixelRgb, 16, 0x7C00, 0x3E0, 0x1F, 0},
+        {25, pixelRgb | pixelAlphaPixels, 16, 0x7C00, 0x3E0, 0x1F, 0x8000},
+        {28, pixelAlpha, 8, 0, 0, 0, 0xFF},
+        {32, pixelRgb | pixelAlphaPixels, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+        {33, pixelRgb, 32, 0xFF, 0xFF00, 0xFF0000, 0},
+        {50, pixelLuminance, 8, 0xFF, 0, 0, 0},
+        {51, pixelLuminance | pixelAlphaPixels, 16, 0xFF, 0, 0, 0xFF00},
     };
     for (const Known& k : known) {
         if (k.number == number) {
-            pf = {kPixelFormatBytes, k.flags, 0, k.bitCount, k.r, k.g, k.b, k.a};
+            pf = {pixelFormatBytes, k.flags, 0, k.bitCount, k.r, k.g, k.b, k.a};
             return true;
         }
     }
@@ -221,10 +220,10 @@ bool readExtendedHeader(const uint8_t* p, Layout& out, std::string* error) {
     const uint32_t dimension = readU32(p + 4);
     const uint32_t misc = readU32(p + 8);
     const uint32_t arraySize = readU32(p + 12);
-    if (dimension != kDimensionTexture2D && dimension != kDimensionUnknown) {
+    if (dimension != dimensionTexture2D && dimension != dimensionUnknown) {
         return fail(error, "DDS file is not a 2D texture");
     }
-    if ((misc & kMiscTextureCube) || arraySize > 1) {
+    if ((misc & miscTextureCube) || arraySize > 1) {
         return fail(error, "DDS cube maps and texture arrays are not supported");
     }
     return layoutFromDxgi(readU32(p), out, error);
@@ -318,48 +317,48 @@ uint64_t storedLevelBytes(const Layout& layout, uint32_t width, uint32_t height)
 }
 
 bool checkHeader(const Header& h, std::string* error) {
-    if (h.size != kHeaderBytes || h.pixel.size != kPixelFormatBytes) {
+    if (h.size != headerBytes || h.pixel.size != pixelFormatBytes) {
         return fail(error, "DDS header sizes are wrong");
     }
     if (h.width == 0 || h.height == 0) {
         return fail(error, "DDS image has no pixels");
     }
-    if (h.width > kMaxImageDimension || h.height > kMaxImageDimension) {
+    if (h.width > maxImageDimension || h.height > maxImageDimension) {
         return fail(error, "DDS image is larger than 16384 pixels across");
     }
-    if ((h.caps2 & (kCaps2CubeMap | kCaps2Volume)) || ((h.flags & kFlagDepth) && h.depth > 1)) {
+    if ((h.caps2 & (caps2CubeMap | caps2Volume)) || ((h.flags & flagDepth) && h.depth > 1)) {
         return fail(error, "DDS cube maps and volume textures are not supported");
     }
     return true;
 }
 
 uint32_t storedLevelCount(const Header& h) {
-    const bool hasCount = (h.flags & kFlagMipMapCount) || (h.caps & kCapsMipMap);
+    const bool hasCount = (h.flags & flagMipMapCount) || (h.caps & capsMipMap);
     return hasCount && h.mipMapCount > 1 ? h.mipMapCount : 1;
 }
 
 bool decodeDdsInto(const uint8_t* data, size_t size, DecodedImage& out, std::string* error) {
-    if (data == nullptr || size < kMagicBytes + kHeaderBytes) {
+    if (data == nullptr || size < magicBytes + headerBytes) {
         return fail(error, "DDS file is shorter than its header");
     }
     if (readU32(data) != fourCC('D', 'D', 'S', ' ')) {
         return fail(error, "not a DDS file");
     }
-    const Header header = readHeader(data + kMagicBytes);
+    const Header header = readHeader(data + magicBytes);
     if (!checkHeader(header, error)) {
         return false;
     }
-    size_t offset = kMagicBytes + kHeaderBytes;
+    size_t offset = magicBytes + headerBytes;
     Layout layout;
-    if (header.pixel.flags & kPixelFourCC) {
+    if (header.pixel.flags & pixelFourCC) {
         if (header.pixel.fourCC == fourCC('D', 'X', '1', '0')) {
-            if (size - offset < kExtendedHeaderBytes) {
+            if (size - offset < extendedHeaderBytes) {
                 return fail(error, "DDS file is shorter than its extended header");
             }
             if (!readExtendedHeader(data + offset, layout, error)) {
                 return false;
             }
-            offset += kExtendedHeaderBytes;
+            offset += extendedHeaderBytes;
         } else if (!layoutFromFourCC(header.pixel.fourCC, layout, error)) {
             return false;
         }

@@ -14,10 +14,10 @@
 #include <vector>
 
 // The largest width or height any reader accepts.
-inline constexpr uint32_t kMaxImageDimension = 16384;
+inline constexpr uint32_t maxImageDimension = 16384;
 // The most pixels a PNG/JPEG/BMP/TGA may decode to (its decoded size is not
 // bounded by its file size, unlike a DDS file's).
-inline constexpr uint64_t kMaxDecodedPixels = 64ull * 1024 * 1024;
+inline constexpr uint64_t maxDecodedPixels = 64ull * 1024 * 1024;
 
 enum class ImageFormat : uint8_t {
     Rgba8,        // 4 bytes a pixel
@@ -78,11 +78,11 @@ bool readImageFile(const char* path, DecodedImage& out, std::string* error = nul
 bool decodeDds(const uint8_t* data, size_t size, DecodedImage& out, std::string* error = nullptr);
 
 // Decodes PNG, JPEG, BMP or TGA file bytes to one RGBA8 level. Refused from the
-// header, before any pixel is decoded: sizes above kMaxImageDimension across or
+// header, before any pixel is decoded: sizes above maxImageDimension across or
 // maxPixels in all, and files shorter than the least their pixels could be
 // stored in.
 bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out,
-                    std::string* error = nullptr, uint64_t maxPixels = kMaxDecodedPixels);
+                    std::string* error = nullptr, uint64_t maxPixels = maxDecodedPixels);
 
 // Decodes one level of BC1 to BC5 blocks to width * height * 4 bytes in rgba
 // (resized to fit), in decodedFormat(format): BC4 gives (r, 0, 0, 255), BC5

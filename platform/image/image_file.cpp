@@ -7,7 +7,7 @@
 namespace {
 
 // Larger than any texture this program loads by far, small enough to read whole.
-constexpr uint64_t kMaxFileBytes = uint64_t{1} << 30;
+constexpr uint64_t maxFileBytes = uint64_t{1} << 30;
 
 bool fail(std::string* error, const std::string& message) {
     if (error) {
@@ -24,7 +24,7 @@ bool readImageFile(const char* path, DecodedImage& out, std::string* error) {
         return fail(error, "no image path given");
     }
     std::vector<uint8_t> bytes;
-    if (!readRegularFile(path, kMaxFileBytes, OverLimit::Refuse, bytes, error)) {
+    if (!readRegularFile(path, maxFileBytes, OverLimit::Refuse, bytes, error)) {
         return false;
     }
     std::string why;

@@ -107,8 +107,8 @@ bool levelsAreConsistent(const DecodedImage& image) {
 
 bool completeMipChain(DecodedImage& image) {
     const uint32_t full = fullMipLevelCount(image.width, image.height);
-    if (image.width == 0 || image.height == 0 || image.width > kMaxImageDimension ||
-        image.height > kMaxImageDimension || image.levels.empty() || image.levels.size() > full ||
+    if (image.width == 0 || image.height == 0 || image.width > maxImageDimension ||
+        image.height > maxImageDimension || image.levels.empty() || image.levels.size() > full ||
         !levelsAreConsistent(image)) {
         return false;
     }

@@ -1,6 +1,6 @@
 // The stb_image decoder, compiled here from Debian's libstb-dev header rather
 // than linked from its library: only the PNG, JPEG, BMP and TGA decoders are
-// built, sizes above kMaxImageDimension are refused inside the decoder too, and
+// built, sizes above maxImageDimension are refused inside the decoder too, and
 // sanitizer and fuzzer builds instrument the code that parses outside files.
 #include "platform/image/image.h"
 
@@ -24,7 +24,7 @@ static void* allocateForStb(size_t size);
 #define STBI_FREE(pointer) std::free(pointer)
 #include <stb_image.h>
 
-static_assert(STBI_MAX_DIMENSIONS == kMaxImageDimension);
+static_assert(STBI_MAX_DIMENSIONS == maxImageDimension);
 
 namespace {
 

@@ -51,8 +51,8 @@ bool isAcceptedKind(const uint8_t* data, size_t size) {
 // every such place in the file is checked the way it would read it (bytes past
 // the end read as 0, several tables per segment while its length lasts). Real
 // files hold a few tables; a file that makes the check walk more than
-// kMaxHuffmanTables is refused too, which bounds the work of the check.
-constexpr uint32_t kMaxHuffmanTables = 1u << 20;
+// maxHuffmanTables is refused too, which bounds the work of the check.
+constexpr uint32_t maxHuffmanTables = 1u << 20;
 
 bool hasOversizedHuffmanTable(const uint8_t* data, size_t size) {
     auto byteAt = [&](size_t at) -> uint32_t { return at < size ? data[at] : 0; };
@@ -69,7 +69,7 @@ bool hasOversizedHuffmanTable(const uint8_t* data, size_t size) {
             if ((q >> 4) > 1 || (q & 15) > 3) {
                 break; // stb_image refuses this table itself
             }
-            if (++tablesWalked > kMaxHuffmanTables) {
+            if (++tablesWalked > maxHuffmanTables) {
                 return true;
             }
             uint32_t codes = 0;
@@ -185,8 +185,8 @@ bool decodeStbImage(const uint8_t* data, size_t size, DecodedImage& out, std::st
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
         return fail(error, std::string("unreadable image header: ") + stbi_failure_reason());
     }
-    if (width <= 0 || height <= 0 || uint32_t(width) > kMaxImageDimension ||
-        uint32_t(height) > kMaxImageDimension || uint64_t(width) * uint64_t(height) > maxPixels) {
+    if (width <= 0 || height <= 0 || uint32_t(width) > maxImageDimension ||
+        uint32_t(height) > maxImageDimension || uint64_t(width) * uint64_t(height) > maxPixels) {
         return fail(error, "image is too large");
     }
     if (leastFileBytes(data, size, uint32_t(width), uint32_t(height)) > size) {

@@ -9,7 +9,8 @@
 
 namespace {
 
-inline constexpr int IDOK = 1;
+// The Win32 name of the result MessageBoxA returns for its one button.
+inline constexpr int IDOK = 1; // NOLINT(readability-identifier-naming)
 
 bool dialogsSuppressed() {
     const char* value = std::getenv("VANTOREL_NO_MESSAGE_BOX");

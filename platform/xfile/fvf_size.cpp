@@ -3,28 +3,28 @@
 
 namespace {
 
-constexpr DWORD kPositionMask = 0x400E;
-constexpr DWORD kXyz = 0x002;
-constexpr DWORD kXyzRhw = 0x004;
-constexpr DWORD kXyzB1 = 0x006;
-constexpr DWORD kXyzB5 = 0x00E;
-constexpr DWORD kXyzW = 0x4002;
-constexpr DWORD kNormal = 0x010;
-constexpr DWORD kPointSize = 0x020;
-constexpr DWORD kDiffuse = 0x040;
-constexpr DWORD kSpecular = 0x080;
-constexpr DWORD kTextureFormatShift = 16; // two bits per set of texture coordinates
+constexpr DWORD positionMask = 0x400E;
+constexpr DWORD xyz = 0x002;
+constexpr DWORD xyzRhw = 0x004;
+constexpr DWORD xyzB1 = 0x006;
+constexpr DWORD xyzB5 = 0x00E;
+constexpr DWORD xyzW = 0x4002;
+constexpr DWORD normal = 0x010;
+constexpr DWORD pointSize = 0x020;
+constexpr DWORD diffuse = 0x040;
+constexpr DWORD specular = 0x080;
+constexpr DWORD textureFormatShift = 16; // two bits per set of texture coordinates
 
 UINT positionBytes(DWORD fvf) {
-    const DWORD position = fvf & kPositionMask;
-    if (position == kXyz) {
+    const DWORD position = fvf & positionMask;
+    if (position == xyz) {
         return 12;
     }
-    if (position == kXyzRhw || position == kXyzW) {
+    if (position == xyzRhw || position == xyzW) {
         return 16;
     }
-    if (position >= kXyzB1 && position <= kXyzB5) {
-        return 12 + 4 * ((position - kXyzB1) / 2 + 1); // XYZ and one to five blend weights
+    if (position >= xyzB1 && position <= xyzB5) {
+        return 12 + 4 * ((position - xyzB1) / 2 + 1); // XYZ and one to five blend weights
     }
     return 0;
 }
@@ -39,13 +39,13 @@ UINT textureCoordinateBytes(DWORD format) {
 
 UINT D3DXGetFVFVertexSize(DWORD fvf) {
     UINT size = positionBytes(fvf);
-    size += (fvf & kNormal) ? 12 : 0;
-    size += (fvf & kPointSize) ? 4 : 0;
-    size += (fvf & kDiffuse) ? 4 : 0;
-    size += (fvf & kSpecular) ? 4 : 0;
+    size += (fvf & normal) ? 12 : 0;
+    size += (fvf & pointSize) ? 4 : 0;
+    size += (fvf & diffuse) ? 4 : 0;
+    size += (fvf & specular) ? 4 : 0;
     const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     for (DWORD set = 0; set < sets && set < 8; ++set) {
-        size += textureCoordinateBytes(fvf >> (kTextureFormatShift + 2 * set));
+        size += textureCoordinateBytes(fvf >> (textureFormatShift + 2 * set));
     }
     return size;
 }

@@ -9,8 +9,8 @@
 namespace xfile {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 16;
-constexpr std::size_t kDictionaryBytes = 32768; // the deflate window
+constexpr std::size_t headerBytes = 16;
+constexpr std::size_t dictionaryBytes = 32768; // the deflate window
 
 bool headerField(std::span<const std::uint8_t> file, std::size_t at, const char* word) {
     return std::memcmp(file.data() + at, word, 4) == 0;
@@ -70,11 +70,11 @@ bool inflateMszip(std::span<const std::uint8_t> stored, std::vector<std::uint8_t
         return false;
     }
     const std::uint32_t total = loadU32(stored.data());
-    if (total < kHeaderBytes || total - kHeaderBytes > kMaxInflatedBytes) {
+    if (total < headerBytes || total - headerBytes > maxInflatedBytes) {
         error = "compressed file: implausible inflated size " + std::to_string(total);
         return false;
     }
-    const std::size_t expected = total - kHeaderBytes;
+    const std::size_t expected = total - headerBytes;
     InflateStream inflater;
     if (!inflater.ready) {
         error = "compressed file: cannot start inflating";
@@ -102,7 +102,7 @@ bool inflateMszip(std::span<const std::uint8_t> stored, std::vector<std::uint8_t
         const std::size_t start = out.size();
         out.resize(start + inflatedSize);
         const std::size_t dictionaryStart =
-            start - previousStart > kDictionaryBytes ? start - kDictionaryBytes : previousStart;
+            start - previousStart > dictionaryBytes ? start - dictionaryBytes : previousStart;
         const std::span<const std::uint8_t> dictionary(out.data() + dictionaryStart,
                                                        start - dictionaryStart);
         if (!inflateBlock(inflater.stream, stored.subspan(at + 2, storedSize - 2), dictionary,
@@ -122,7 +122,7 @@ bool inflateMszip(std::span<const std::uint8_t> stored, std::vector<std::uint8_t
 }
 
 bool openXContainer(std::span<const std::uint8_t> file, XBody& body, std::string& error) {
-    if (file.size() < kHeaderBytes || !headerField(file, 0, "xof ")) {
+    if (file.size() < headerBytes || !headerField(file, 0, "xof ")) {
         error = "not an X file (no \"xof \" header)";
         return false;
     }
@@ -140,9 +140,9 @@ bool openXContainer(std::span<const std::uint8_t> file, XBody& body, std::string
         error = "X header: unknown format word";
         return false;
     }
-    body.encoding = text ? XEncoding::text : XEncoding::binary;
+    body.encoding = text ? XEncoding::Text : XEncoding::Binary;
     body.compressed = headerField(file, 8, "tzip") || headerField(file, 8, "bzip");
-    body.stored = file.subspan(kHeaderBytes);
+    body.stored = file.subspan(headerBytes);
     if (body.compressed) {
         return inflateMszip(body.stored, body.inflated, error);
     }

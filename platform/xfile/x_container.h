@@ -9,10 +9,10 @@
 
 namespace xfile {
 
-enum class XEncoding { text, binary };
+enum class XEncoding { Text, Binary };
 
 struct XBody {
-    XEncoding encoding = XEncoding::text;
+    XEncoding encoding = XEncoding::Text;
     int floatBytes = 4; // 4 or 8: the width of binary floats
     bool compressed = false;
     std::span<const std::uint8_t> stored; // the bytes after the header, as stored
@@ -25,7 +25,7 @@ struct XBody {
 };
 
 // The most bytes a compressed file may inflate to.
-inline constexpr std::uint32_t kMaxInflatedBytes = 256u << 20;
+inline constexpr std::uint32_t maxInflatedBytes = 256u << 20;
 
 bool openXContainer(std::span<const std::uint8_t> file, XBody& body, std::string& error);
 

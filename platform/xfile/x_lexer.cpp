@@ -10,29 +10,29 @@ namespace {
 
 // Binary token identifiers.
 enum BinaryToken : std::uint16_t {
-    kName = 1,
-    kString = 2,
-    kInteger = 3,
-    kGuid = 5,
-    kIntegerList = 6,
-    kFloatList = 7,
-    kOpenBrace = 10,
-    kCloseBrace = 11,
-    kOpenParen = 12,
-    kCloseParen = 13,
-    kOpenBracket = 14,
-    kCloseBracket = 15,
-    kOpenAngle = 16,
-    kCloseAngle = 17,
-    kDot = 18,
-    kComma = 19,
-    kSemicolon = 20,
-    kTemplate = 31,
-    kFirstKeyword = 40, // WORD, DWORD, FLOAT, ..., ARRAY
-    kLastKeyword = 53,
+    TokenName = 1,
+    TokenString = 2,
+    TokenInteger = 3,
+    TokenGuid = 5,
+    TokenIntegerList = 6,
+    TokenFloatList = 7,
+    TokenOpenBrace = 10,
+    TokenCloseBrace = 11,
+    TokenOpenParen = 12,
+    TokenCloseParen = 13,
+    TokenOpenBracket = 14,
+    TokenCloseBracket = 15,
+    TokenOpenAngle = 16,
+    TokenCloseAngle = 17,
+    TokenDot = 18,
+    TokenComma = 19,
+    TokenSemicolon = 20,
+    TokenTemplate = 31,
+    TokenFirstKeyword = 40, // WORD, DWORD, FLOAT, ..., ARRAY
+    TokenLastKeyword = 53,
 };
 
-constexpr std::size_t kGuidBytes = 16;
+constexpr std::size_t guidBytes = 16;
 
 bool isSpace(std::uint8_t c) {
     return c <= ' ';
@@ -72,11 +72,11 @@ bool parseTextFloat(std::string_view text, float& value) {
 
 // A double narrowed to float, saturating to infinity instead of leaving the range.
 float narrowToFloat(double value) {
-    constexpr double kMax = std::numeric_limits<float>::max();
-    if (value > kMax) {
+    constexpr double maxFloat = std::numeric_limits<float>::max();
+    if (value > maxFloat) {
         return std::numeric_limits<float>::infinity();
     }
-    if (value < -kMax) {
+    if (value < -maxFloat) {
         return -std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value);
@@ -89,7 +89,7 @@ XLexer::XLexer(std::span<const std::uint8_t> stream, XEncoding encoding, int flo
 
 const Token& XLexer::peek() {
     if (!peeked_) {
-        token_ = encoding_ == XEncoding::binary ? scanBinary() : scanText();
+        token_ = encoding_ == XEncoding::Binary ? scanBinary() : scanText();
         peeked_ = true;
         listIndex_ = 0;
     }
@@ -98,7 +98,7 @@ const Token& XLexer::peek() {
 
 void XLexer::advance() {
     peek();
-    if (token_.kind != TokenKind::end && token_.kind != TokenKind::error) {
+    if (token_.kind != TokenKind::End && token_.kind != TokenKind::Error) {
         peeked_ = false;
     }
 }
@@ -112,13 +112,13 @@ void XLexer::fail(std::string message) {
 Token XLexer::errorToken(std::string message) {
     fail(std::move(message));
     Token token;
-    token.kind = TokenKind::error;
+    token.kind = TokenKind::Error;
     token.offset = position_;
     return token;
 }
 
 std::string XLexer::where() {
-    if (encoding_ == XEncoding::text) {
+    if (encoding_ == XEncoding::Text) {
         return "line " + std::to_string(peeked_ ? tokenLine_ : line_);
     }
     return "byte " + std::to_string((peeked_ ? token_.offset : position_) + 16);
@@ -147,7 +147,7 @@ Token XLexer::scanText() {
     Token token;
     token.offset = position_;
     if (position_ == size) {
-        token.kind = TokenKind::end;
+        token.kind = TokenKind::End;
         return token;
     }
     const std::uint8_t c = bytes[position_];
@@ -158,28 +158,28 @@ Token XLexer::scanText() {
     };
     switch (c) {
     case '{':
-        return single(TokenKind::openBrace);
+        return single(TokenKind::OpenBrace);
     case '}':
-        return single(TokenKind::closeBrace);
+        return single(TokenKind::CloseBrace);
     case ',':
-        return single(TokenKind::comma);
+        return single(TokenKind::Comma);
     case ';':
-        return single(TokenKind::semicolon);
+        return single(TokenKind::Semicolon);
     case '[':
     case ']':
     case '(':
     case ')':
     case '>':
-        return single(TokenKind::other);
+        return single(TokenKind::Other);
     case '"':
     case '<': {
         const std::uint8_t close = c == '"' ? '"' : '>';
         const std::size_t start = position_ + 1;
         std::size_t end = start;
-        while (end < size && bytes[end] != close && end - start <= kMaxStringBytes) {
+        while (end < size && bytes[end] != close && end - start <= maxStringBytes) {
             ++end;
         }
-        if (end - start > kMaxStringBytes) {
+        if (end - start > maxStringBytes) {
             return errorToken(c == '"' ? "string too long" : "GUID too long");
         }
         if (end == size) {
@@ -188,7 +188,7 @@ Token XLexer::scanText() {
         for (std::size_t i = start; i < end; ++i) {
             line_ += bytes[i] == '\n';
         }
-        token.kind = c == '"' ? TokenKind::string : TokenKind::guid;
+        token.kind = c == '"' ? TokenKind::String : TokenKind::Guid;
         token.text = std::string_view(reinterpret_cast<const char*>(bytes + start), end - start);
         position_ = end + 1;
         return token;
@@ -199,12 +199,12 @@ Token XLexer::scanText() {
     const std::size_t start = position_;
     while (position_ < size && !isDelimiter(bytes[position_])) {
         ++position_;
-        if (position_ - start > kMaxStringBytes) {
+        if (position_ - start > maxStringBytes) {
             return errorToken("word too long");
         }
     }
     token.text = std::string_view(reinterpret_cast<const char*>(bytes + start), position_ - start);
-    token.kind = token.text == "template" ? TokenKind::templateKeyword : TokenKind::word;
+    token.kind = token.text == "template" ? TokenKind::TemplateKeyword : TokenKind::Word;
     return token;
 }
 
@@ -214,7 +214,7 @@ Token XLexer::scanBinary() {
     Token token;
     token.offset = position_;
     if (position_ == size) {
-        token.kind = TokenKind::end;
+        token.kind = TokenKind::End;
         return token;
     }
     if (size - position_ < 2) {
@@ -232,75 +232,75 @@ Token XLexer::scanBinary() {
         return true;
     };
     switch (id) {
-    case kName:
-    case kString: {
+    case TokenName:
+    case TokenString: {
         std::uint32_t length = 0;
-        if (!counted(length) || length > kMaxStringBytes || !need(length)) {
-            return errorToken(id == kName ? "bad name" : "bad string");
+        if (!counted(length) || length > maxStringBytes || !need(length)) {
+            return errorToken(id == TokenName ? "bad name" : "bad string");
         }
         token.text = std::string_view(reinterpret_cast<const char*>(bytes + at), length);
         at += length;
-        if (id == kString) {
+        if (id == TokenString) {
             if (!need(2)) { // the string's terminator: a comma or a semicolon token
                 return errorToken("truncated string");
             }
             at += 2;
         }
-        token.kind = id == kName ? TokenKind::word : TokenKind::string;
+        token.kind = id == TokenName ? TokenKind::Word : TokenKind::String;
         break;
     }
-    case kInteger:
+    case TokenInteger:
         if (!counted(token.value)) {
             return errorToken("truncated integer");
         }
-        token.kind = TokenKind::integer;
+        token.kind = TokenKind::Integer;
         break;
-    case kGuid:
-        if (!need(kGuidBytes)) {
+    case TokenGuid:
+        if (!need(guidBytes)) {
             return errorToken("truncated GUID");
         }
-        token.text = std::string_view(reinterpret_cast<const char*>(bytes + at), kGuidBytes);
-        at += kGuidBytes;
-        token.kind = TokenKind::guid;
+        token.text = std::string_view(reinterpret_cast<const char*>(bytes + at), guidBytes);
+        at += guidBytes;
+        token.kind = TokenKind::Guid;
         break;
-    case kIntegerList:
-    case kFloatList: {
-        const std::uint64_t elementBytes = id == kIntegerList ? 4 : floatBytes_;
+    case TokenIntegerList:
+    case TokenFloatList: {
+        const std::uint64_t elementBytes = id == TokenIntegerList ? 4 : floatBytes_;
         if (!counted(token.count) || !need(token.count * elementBytes)) {
-            return errorToken(id == kIntegerList ? "bad integer list" : "bad float list");
+            return errorToken(id == TokenIntegerList ? "bad integer list" : "bad float list");
         }
         token.data = bytes + at;
         at += token.count * elementBytes;
-        token.kind = id == kIntegerList ? TokenKind::integerList : TokenKind::floatList;
+        token.kind = id == TokenIntegerList ? TokenKind::IntegerList : TokenKind::FloatList;
         break;
     }
-    case kOpenBrace:
-        token.kind = TokenKind::openBrace;
+    case TokenOpenBrace:
+        token.kind = TokenKind::OpenBrace;
         break;
-    case kCloseBrace:
-        token.kind = TokenKind::closeBrace;
+    case TokenCloseBrace:
+        token.kind = TokenKind::CloseBrace;
         break;
-    case kComma:
-        token.kind = TokenKind::comma;
+    case TokenComma:
+        token.kind = TokenKind::Comma;
         break;
-    case kSemicolon:
-        token.kind = TokenKind::semicolon;
+    case TokenSemicolon:
+        token.kind = TokenKind::Semicolon;
         break;
-    case kTemplate:
-        token.kind = TokenKind::templateKeyword;
+    case TokenTemplate:
+        token.kind = TokenKind::TemplateKeyword;
         break;
-    case kOpenParen:
-    case kCloseParen:
-    case kOpenBracket:
-    case kCloseBracket:
-    case kOpenAngle:
-    case kCloseAngle:
-    case kDot:
-        token.kind = TokenKind::other;
+    case TokenOpenParen:
+    case TokenCloseParen:
+    case TokenOpenBracket:
+    case TokenCloseBracket:
+    case TokenOpenAngle:
+    case TokenCloseAngle:
+    case TokenDot:
+        token.kind = TokenKind::Other;
         break;
     default:
-        if (id >= kFirstKeyword && id <= kLastKeyword) {
-            token.kind = TokenKind::other;
+        if (id >= TokenFirstKeyword && id <= TokenLastKeyword) {
+            token.kind = TokenKind::Other;
             break;
         }
         return errorToken("unknown token " + std::to_string(id));
@@ -313,22 +313,22 @@ bool XLexer::readUInt(std::uint32_t& value) {
     for (;;) {
         const Token& token = peek();
         switch (token.kind) {
-        case TokenKind::comma:
-        case TokenKind::semicolon:
+        case TokenKind::Comma:
+        case TokenKind::Semicolon:
             advance();
             continue;
-        case TokenKind::word:
+        case TokenKind::Word:
             if (isBinary() || !parseTextUInt(token.text, value)) {
                 fail("expected an integer");
                 return false;
             }
             advance();
             return true;
-        case TokenKind::integer:
+        case TokenKind::Integer:
             value = token.value;
             advance();
             return true;
-        case TokenKind::integerList:
+        case TokenKind::IntegerList:
             if (listIndex_ == token.count) {
                 advance();
                 continue;
@@ -349,29 +349,29 @@ bool XLexer::readFloat(float& value) {
     for (;;) {
         const Token& token = peek();
         switch (token.kind) {
-        case TokenKind::comma:
-        case TokenKind::semicolon:
+        case TokenKind::Comma:
+        case TokenKind::Semicolon:
             advance();
             continue;
-        case TokenKind::word:
+        case TokenKind::Word:
             if (isBinary() || !parseTextFloat(token.text, value)) {
                 fail("expected a number");
                 return false;
             }
             advance();
             return true;
-        case TokenKind::integer:
+        case TokenKind::Integer:
             value = static_cast<float>(token.value);
             advance();
             return true;
-        case TokenKind::floatList:
-        case TokenKind::integerList: {
+        case TokenKind::FloatList:
+        case TokenKind::IntegerList: {
             if (listIndex_ == token.count) {
                 advance();
                 continue;
             }
             const std::uint8_t* at = token.data;
-            if (token.kind == TokenKind::integerList) {
+            if (token.kind == TokenKind::IntegerList) {
                 value = static_cast<float>(loadU32(at + 4 * std::size_t{listIndex_}));
             } else if (floatBytes_ == 8) {
                 value = narrowToFloat(loadF64(at + 8 * std::size_t{listIndex_}));
@@ -393,11 +393,11 @@ bool XLexer::readFloat(float& value) {
 bool XLexer::readString(std::string_view& value) {
     for (;;) {
         const Token& token = peek();
-        if (token.kind == TokenKind::comma || token.kind == TokenKind::semicolon) {
+        if (token.kind == TokenKind::Comma || token.kind == TokenKind::Semicolon) {
             advance();
             continue;
         }
-        if (token.kind != TokenKind::string) {
+        if (token.kind != TokenKind::String) {
             fail("expected a string");
             return false;
         }
@@ -411,14 +411,14 @@ bool XLexer::canHold(std::uint64_t count) const {
     std::size_t from = position_;
     if (peeked_) {
         from = token_.offset;
-        if (token_.kind == TokenKind::integerList || token_.kind == TokenKind::floatList) {
+        if (token_.kind == TokenKind::IntegerList || token_.kind == TokenKind::FloatList) {
             const std::size_t elementBytes =
-                token_.kind == TokenKind::integerList ? 4 : floatBytes_;
+                token_.kind == TokenKind::IntegerList ? 4 : floatBytes_;
             from = static_cast<std::size_t>(token_.data - stream_.data()) +
                    std::size_t{listIndex_} * elementBytes;
         }
     }
-    const std::uint64_t minimumBytes = encoding_ == XEncoding::binary ? 4 : 1;
+    const std::uint64_t minimumBytes = encoding_ == XEncoding::Binary ? 4 : 1;
     return count <= (stream_.size() - from) / minimumBytes;
 }
 

@@ -14,27 +14,27 @@
 namespace xfile {
 
 // Longest name, string or GUID the reader accepts.
-inline constexpr std::size_t kMaxStringBytes = 4096;
+inline constexpr std::size_t maxStringBytes = 4096;
 
 enum class TokenKind : std::uint8_t {
-    end,         // no more tokens
-    error,       // malformed token; XLexer::error says why
-    word,        // text: identifier or number; binary: a name
-    string,      // a quoted string; text holds its bytes without the quotes
-    integer,     // binary: one 32-bit integer
-    integerList, // binary: count 32-bit integers at data
-    floatList,   // binary: count floats at data
-    guid,
-    openBrace,
-    closeBrace,
-    comma,
-    semicolon,
-    templateKeyword,
-    other, // other punctuation and the binary type keywords
+    End,         // no more tokens
+    Error,       // malformed token; XLexer::error says why
+    Word,        // text: identifier or number; binary: a name
+    String,      // a quoted string; text holds its bytes without the quotes
+    Integer,     // binary: one 32-bit integer
+    IntegerList, // binary: count 32-bit integers at data
+    FloatList,   // binary: count floats at data
+    Guid,
+    OpenBrace,
+    CloseBrace,
+    Comma,
+    Semicolon,
+    TemplateKeyword,
+    Other, // other punctuation and the binary type keywords
 };
 
 struct Token {
-    TokenKind kind = TokenKind::end;
+    TokenKind kind = TokenKind::End;
     std::string_view text;
     std::uint32_t value = 0;
     std::uint32_t count = 0;
@@ -59,7 +59,7 @@ class XLexer {
     // can still follow: the check made before anything is sized by a count.
     bool canHold(std::uint64_t count) const;
 
-    bool isBinary() const { return encoding_ == XEncoding::binary; }
+    bool isBinary() const { return encoding_ == XEncoding::Binary; }
     // Where the next token starts, for messages: "line N" or "byte N".
     std::string where();
     const std::string& error() const { return error_; }

@@ -8,9 +8,9 @@
 namespace xfile {
 namespace {
 
-constexpr std::uint32_t kPositionBytes = 12;
-constexpr std::uint32_t kNormalBytes = 12;
-constexpr std::uint32_t kTextureCoordinateBytes = 8;
+constexpr std::uint32_t positionBytes = 12;
+constexpr std::uint32_t normalBytes = 12;
+constexpr std::uint32_t textureCoordinateBytes = 8;
 
 struct Triangle {
     std::uint32_t mesh = 0;
@@ -140,18 +140,18 @@ void setLayout(XMesh& out) {
     out.layout.clear();
     out.layout.push_back(
         {0, offset, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0});
-    offset += kPositionBytes;
+    offset += positionBytes;
     out.fvf = D3DFVF_XYZ;
     if (out.hasNormals) {
         out.layout.push_back(
             {0, offset, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0});
-        offset += kNormalBytes;
+        offset += normalBytes;
         out.fvf |= D3DFVF_NORMAL;
     }
     if (out.hasTextureCoordinates) {
         out.layout.push_back(
             {0, offset, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0});
-        offset += kTextureCoordinateBytes;
+        offset += textureCoordinateBytes;
         out.fvf |= D3DFVF_TEX1;
     }
     out.vertexStride = offset;

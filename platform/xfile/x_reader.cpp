@@ -9,7 +9,7 @@ namespace xfile {
 
 XReadResult readXFile(std::span<const std::uint8_t> bytes) {
     XReadResult result;
-    if (bytes.size() > kMaxFileBytes) {
+    if (bytes.size() > maxFileBytes) {
         result.error = "file too large";
         return result;
     }

@@ -17,7 +17,7 @@
 namespace xfile {
 
 // The largest file the reader takes; keeps every count and offset in 32 bits.
-inline constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
+inline constexpr std::size_t maxFileBytes = std::size_t{1} << 30;
 
 struct XReadResult {
     bool ok = false;

@@ -56,16 +56,16 @@ class SceneParser {
         for (;;) {
             const Token& token = lexer_.peek();
             switch (token.kind) {
-            case TokenKind::end:
+            case TokenKind::End:
                 return true;
-            case TokenKind::error:
+            case TokenKind::Error:
                 return false;
-            case TokenKind::templateKeyword:
+            case TokenKind::TemplateKeyword:
                 if (!parseTemplate()) {
                     return false;
                 }
                 break;
-            case TokenKind::openBrace: {
+            case TokenKind::OpenBrace: {
                 lexer_.advance();
                 std::string_view ignored;
                 if (!readReference(ignored)) {
@@ -73,15 +73,15 @@ class SceneParser {
                 }
                 break;
             }
-            case TokenKind::word: {
+            case TokenKind::Word: {
                 ObjectHeader header;
                 if (!readHeader(header) || !parseTopLevelObject(header)) {
                     return false;
                 }
                 break;
             }
-            case TokenKind::comma:
-            case TokenKind::semicolon:
+            case TokenKind::Comma:
+            case TokenKind::Semicolon:
                 lexer_.advance();
                 break;
             default:
@@ -108,17 +108,17 @@ class SceneParser {
     bool readHeader(ObjectHeader& header) {
         header.type = lexer_.peek().text;
         lexer_.advance();
-        if (lexer_.peek().kind == TokenKind::word) {
+        if (lexer_.peek().kind == TokenKind::Word) {
             header.name = lexer_.peek().text;
             lexer_.advance();
         }
-        if (lexer_.peek().kind == TokenKind::guid) {
+        if (lexer_.peek().kind == TokenKind::Guid) {
             lexer_.advance();
         }
-        if (!expect(TokenKind::openBrace, "'{' after a data object's type")) {
+        if (!expect(TokenKind::OpenBrace, "'{' after a data object's type")) {
             return false;
         }
-        if (lexer_.peek().kind == TokenKind::guid) {
+        if (lexer_.peek().kind == TokenKind::Guid) {
             lexer_.advance();
         }
         return true;
@@ -127,19 +127,19 @@ class SceneParser {
     // After "{": a name, a GUID or both, then "}".
     bool readReference(std::string_view& name) {
         bool named = false;
-        if (lexer_.peek().kind == TokenKind::word) {
+        if (lexer_.peek().kind == TokenKind::Word) {
             name = lexer_.peek().text;
             named = true;
             lexer_.advance();
         }
-        if (lexer_.peek().kind == TokenKind::guid) {
+        if (lexer_.peek().kind == TokenKind::Guid) {
             named = true;
             lexer_.advance();
         }
         if (!named) {
             return fail("expected a reference to a data object");
         }
-        return expect(TokenKind::closeBrace, "'}' closing a reference");
+        return expect(TokenKind::CloseBrace, "'}' closing a reference");
     }
 
     // After "{": everything up to the matching "}".
@@ -147,14 +147,14 @@ class SceneParser {
         std::size_t depth = 1;
         while (depth > 0) {
             switch (lexer_.peek().kind) {
-            case TokenKind::end:
+            case TokenKind::End:
                 return fail("unexpected end of file inside a data object");
-            case TokenKind::error:
+            case TokenKind::Error:
                 return false;
-            case TokenKind::openBrace:
+            case TokenKind::OpenBrace:
                 ++depth;
                 break;
-            case TokenKind::closeBrace:
+            case TokenKind::CloseBrace:
                 --depth;
                 break;
             default:
@@ -173,16 +173,16 @@ class SceneParser {
         for (;;) {
             const Token& token = lexer_.peek();
             switch (token.kind) {
-            case TokenKind::closeBrace:
+            case TokenKind::CloseBrace:
                 lexer_.advance();
                 return true;
-            case TokenKind::end:
+            case TokenKind::End:
                 return fail("unexpected end of file inside a data object");
-            case TokenKind::error:
+            case TokenKind::Error:
                 return false;
-            case TokenKind::templateKeyword:
+            case TokenKind::TemplateKeyword:
                 return fail("template inside a data object");
-            case TokenKind::openBrace: {
+            case TokenKind::OpenBrace: {
                 lexer_.advance();
                 std::string_view name;
                 if (!readReference(name) || !onReference(name)) {
@@ -190,7 +190,7 @@ class SceneParser {
                 }
                 break;
             }
-            case TokenKind::word: {
+            case TokenKind::Word: {
                 if (!lexer_.isBinary() && looksNumeric(token.text)) {
                     lexer_.advance();
                     break;
@@ -215,12 +215,12 @@ class SceneParser {
 
     bool parseTemplate() {
         lexer_.advance();
-        if (lexer_.peek().kind != TokenKind::word) {
+        if (lexer_.peek().kind != TokenKind::Word) {
             return fail("expected a template name");
         }
         scene_.templates.emplace_back(lexer_.peek().text);
         lexer_.advance();
-        return expect(TokenKind::openBrace, "'{' after a template name") && skipBody();
+        return expect(TokenKind::OpenBrace, "'{' after a template name") && skipBody();
     }
 
     bool parseTopLevelObject(const ObjectHeader& header) {
@@ -237,7 +237,7 @@ class SceneParser {
     }
 
     bool parseFrame(int depth) {
-        if (depth > kMaxFrameDepth) {
+        if (depth > maxFrameDepth) {
             return fail("frames nested too deeply");
         }
         const std::size_t firstMesh = scene_.meshes.size();

@@ -12,7 +12,7 @@
 namespace xfile {
 
 // Deepest nesting of frames the reader follows.
-inline constexpr int kMaxFrameDepth = 64;
+inline constexpr int maxFrameDepth = 64;
 
 // A material of a mesh's material list: stated in place, or a reference by
 // name to a material stated elsewhere in the file.

@@ -14,7 +14,7 @@ namespace {
 class FrameUpdateTest : public rendertest::RenderTest {
   protected:
     void SetUp() override {
-        fakeInput::reset();
+        fake_input::reset();
         rendertest::RenderTest::SetUp();
         // The keyboard outlives each test: one read with every key up makes
         // the Escape below a fresh press.
@@ -22,7 +22,7 @@ class FrameUpdateTest : public rendertest::RenderTest {
         startUp();
     }
     void TearDown() override {
-        fakeInput::reset();
+        fake_input::reset();
         rendertest::RenderTest::TearDown();
     }
     // The values of the last call that set the named parameter on the effect.
@@ -39,8 +39,8 @@ class FrameUpdateTest : public rendertest::RenderTest {
 };
 
 TEST_F(FrameUpdateTest, ReadsInputActsOnKeysCountsAndSendsTheUpdatedCamera) {
-    fakeInput::script().keyboard.keys[DIK_ESCAPE] = 0x80;
-    fakeInput::script().mouse.mouse.lX = 40; // turns the Orbit camera
+    fake_input::script().keyboard.keys[DIK_ESCAPE] = 0x80;
+    fake_input::script().mouse.mouse.lX = 40; // turns the Orbit camera
     const Vector3 eyeBefore = camera.getPosition();
 
     updateFrame(0.25f);
@@ -68,9 +68,9 @@ TEST_F(FrameUpdateTest, ReadsInputActsOnKeysCountsAndSendsTheUpdatedCamera) {
 }
 
 TEST_F(FrameUpdateTest, EscapeAndAltEnterAreCarriedOutRightAfterTheReadsCloseFirst) {
-    fakeInput::script().keyboard.keys[DIK_ESCAPE] = 0x80;
-    fakeInput::script().keyboard.keys[DIK_LMENU] = 0x80;
-    fakeInput::script().keyboard.keys[DIK_RETURN] = 0x80;
+    fake_input::script().keyboard.keys[DIK_ESCAPE] = 0x80;
+    fake_input::script().keyboard.keys[DIK_LMENU] = 0x80;
+    fake_input::script().keyboard.keys[DIK_RETURN] = 0x80;
 
     updateFrame(0.25f);
 

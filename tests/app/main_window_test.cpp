@@ -30,11 +30,11 @@ class MainWindowTest : public ::testing::Test {
         fake::resetWindows();
         fake::clearScripts();
         resetAppGlobals();
-        windowClass = testClass();
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
+        windowClass_ = testClass();
+        ASSERT_NE(RegisterClassExA(&windowClass_), 0);
         fake::clearCalls();
     }
-    WNDCLASSEXA windowClass;
+    WNDCLASSEXA windowClass_;
 };
 
 struct PlacementCase {
@@ -51,7 +51,7 @@ TEST_P(MainWindowPlacement, ClientAreaIsHalfTheScreenCentred) {
     fake::windowState().screenHeight = c.screenHeight;
     const fake::WindowState& frame = fake::windowState();
 
-    HWND window = createMainWindow(windowClass);
+    HWND window = createMainWindow(windowClass_);
 
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(clientWidth, c.clientWidth);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainWindowPlacement,
                                            PlacementCase{1281, 1023, 320, 256, 640, 511}));
 
 TEST_F(MainWindowTest, CreatesAnInvisibleCaptionedWindowThenPlacesIt) {
-    createMainWindow(windowClass);
+    createMainWindow(windowClass_);
     EXPECT_THAT(fake::calls(),
                 ElementsAre("CreateWindowExA(0x300, \"D3D9WindowClass\", \"Vantorel\", 0x6CA0000, "
                             "0, 0, 0, 0)",
@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, CreatesAnInvisibleCaptionedWindowThenPlacesIt) {
 
 TEST_F(MainWindowTest, FailedCreationReturnsNullAndPlacesNothing) {
     fake::scriptResult("CreateWindowExA", E_FAIL);
-    EXPECT_EQ(createMainWindow(windowClass), nullptr);
+    EXPECT_EQ(createMainWindow(windowClass_), nullptr);
     EXPECT_EQ(fake::findCall("MoveWindow"), -1);
     EXPECT_EQ(clientWidth, 0);
     EXPECT_EQ(clientHeight, 0);

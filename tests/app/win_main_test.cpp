@@ -15,7 +15,7 @@ class WinMainTest : public ::testing::Test {
         fake::resetWindows();
         fake::resetSystem();
         fake::clearScripts();
-        fakeInput::reset();
+        fake_input::reset();
         rendertest::resetProgramState();
         fake::graphicsState().meshes[rendertest::shipPath] = rendertest::smallShip();
         fake::systemState().counterStep = 1000; // 1 ms per counter read at 1 MHz
@@ -35,7 +35,7 @@ class WinMainTest : public ::testing::Test {
         return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
     }
     // Holds Escape down from the first keyboard read on: the first frame exits.
-    static void pressEscape() { fakeInput::script().keyboard.keys[DIK_ESCAPE] = 0x80; }
+    static void pressEscape() { fake_input::script().keyboard.keys[DIK_ESCAPE] = 0x80; }
     // Asserts that the lines appear in this order, each after the one before.
     static void expectInOrder(const std::vector<std::string>& lines) {
         int at = 0;

@@ -25,14 +25,14 @@ class WindowProcedureTest : public ::testing::Test {
         windowClass.lpfnWndProc = windowProc;
         windowClass.lpszClassName = "D3D9WindowClass";
         ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        window = CreateWindowExA(0, "D3D9WindowClass", "Vantorel", WS_CAPTION, 0, 0, 100, 100,
-                                 nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOWNORMAL);
+        window_ = CreateWindowExA(0, "D3D9WindowClass", "Vantorel", WS_CAPTION, 0, 0, 100, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window_, nullptr);
+        ShowWindow(window_, SW_SHOWNORMAL);
         resetAppGlobals();
         fake::clearCalls();
     }
-    HWND window = nullptr;
+    HWND window_ = nullptr;
 };
 
 struct ActivationCase {
@@ -51,9 +51,9 @@ TEST_P(Activation, FollowsTheWholeWParam) {
     const ActivationCase& c = GetParam();
     windowActive = c.activeBefore;
     fullScreen = c.fullScreen;
-    EXPECT_EQ(windowProc(window, WM_ACTIVATE, c.wParam, 0), 0);
+    EXPECT_EQ(windowProc(window_, WM_ACTIVATE, c.wParam, 0), 0);
     EXPECT_EQ(windowActive, c.activeAfter);
-    EXPECT_EQ(fake::isMinimized(window), c.minimized);
+    EXPECT_EQ(fake::isMinimized(window_), c.minimized);
     EXPECT_EQ(fake::callsContaining("DefWindowProcA(WM_ACTIVATE").size(), 1u);
 }
 
@@ -72,26 +72,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ActivationCase>& info) { return info.param.name; });
 
 TEST_F(WindowProcedureTest, SizeTakesBothWordsAsUnsignedAndGoesOnToTheDefault) {
-    windowProc(window, WM_SIZE, 0, static_cast<LPARAM>((540u << 16) | 960u));
+    windowProc(window_, WM_SIZE, 0, static_cast<LPARAM>((540u << 16) | 960u));
     EXPECT_EQ(clientWidth, 960);
     EXPECT_EQ(clientHeight, 540);
-    windowProc(window, WM_SIZE, 0, static_cast<LPARAM>(0xFFFF8000u));
+    windowProc(window_, WM_SIZE, 0, static_cast<LPARAM>(0xFFFF8000u));
     EXPECT_EQ(clientWidth, 0x8000);
     EXPECT_EQ(clientHeight, 0xFFFF);
     EXPECT_EQ(fake::callsContaining("DefWindowProcA(WM_SIZE").size(), 2u);
 }
 
 TEST_F(WindowProcedureTest, DestroyPostsQuitWithoutTheDefault) {
-    EXPECT_EQ(windowProc(window, WM_DESTROY, 0, 0), 0);
+    EXPECT_EQ(windowProc(window_, WM_DESTROY, 0, 0), 0);
     EXPECT_THAT(fake::calls(), ElementsAre("PostQuitMessage(0)"));
 }
 
 TEST_F(WindowProcedureTest, CloseDestroysTheWindowThroughTheDefault) {
-    windowProc(window, WM_CLOSE, 0, 0);
+    windowProc(window_, WM_CLOSE, 0, 0);
     EXPECT_THAT(fake::calls(),
                 ElementsAre("DefWindowProcA(WM_CLOSE, 0, 0)", "DestroyWindow()",
                             "-> windowProc(WM_DESTROY, 0, 0)", "PostQuitMessage(0)"));
-    EXPECT_TRUE(fake::isDestroyed(window));
+    EXPECT_TRUE(fake::isDestroyed(window_));
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, WM_QUIT);
@@ -99,7 +99,7 @@ TEST_F(WindowProcedureTest, CloseDestroysTheWindowThroughTheDefault) {
 }
 
 TEST_F(WindowProcedureTest, OtherMessagesOnlyReachTheDefault) {
-    windowProc(window, 0x0100, 7, 9); // a key message
+    windowProc(window_, 0x0100, 7, 9); // a key message
     EXPECT_THAT(fake::calls(), ElementsAre("DefWindowProcA(0x100, 7, 0x9)"));
     EXPECT_FALSE(windowActive);
     EXPECT_EQ(clientWidth, 0);

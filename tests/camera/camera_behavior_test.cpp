@@ -40,13 +40,19 @@ struct Transition {
 
 TEST(CameraSetBehavior, EveryTransitionOfTheTable) {
     using B = CameraBehavior;
+    // clang-format off
     const Transition cases[] = {
-        {B::FirstPerson, B::Spectator, true, false}, {B::FirstPerson, B::Flight, false, false},
-        {B::Spectator, B::FirstPerson, true, true},  {B::Spectator, B::Flight, false, false},
-        {B::Flight, B::FirstPerson, true, true},     {B::Flight, B::Spectator, true, false},
-        {B::Orbit, B::FirstPerson, true, true},      {B::Orbit, B::Spectator, true, false},
+        {B::FirstPerson, B::Spectator, true, false},
+        {B::FirstPerson, B::Flight, false, false},
+        {B::Spectator, B::FirstPerson, true, true},
+        {B::Spectator, B::Flight, false, false},
+        {B::Flight, B::FirstPerson, true, true},
+        {B::Flight, B::Spectator, true, false},
+        {B::Orbit, B::FirstPerson, true, true},
+        {B::Orbit, B::Spectator, true, false},
         {B::Orbit, B::Flight, false, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Camera cam = preparedIn(c.from);
         ASSERT_EQ(cam.getBehavior(), c.from);

@@ -16,7 +16,7 @@ constexpr float unitTolerance = 1e-5f;
 
 class CameraDriver {
   public:
-    explicit CameraDriver(std::uint32_t seed, CameraBehavior start) : rng(seed) {
+    explicit CameraDriver(std::uint32_t seed, CameraBehavior start) : rng_(seed) {
         cam.setPerspective(90, 16.0f / 9.0f, 0.1f, 100);
         cam.setAcceleration(8, 8, 8);
         cam.setMaxVelocity(1, 1, 1);
@@ -114,8 +114,10 @@ class CameraDriver {
         return "lookAt";
     }
 
-    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
-    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    float uniform(float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng_);
+    }
     float smallAngle() { return uniform(-8, 8); }
     float largeAngle() { return uniform(-300, 300); }
     float elapsed() { return pick(10) == 0 ? 0.0f : uniform(0.001f, 0.1f); }
@@ -132,7 +134,7 @@ class CameraDriver {
         return v;
     }
 
-    std::mt19937 rng;
+    std::mt19937 rng_;
 };
 
 bool allFinite(const Camera& c) {

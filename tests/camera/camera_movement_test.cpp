@@ -136,45 +136,17 @@ TEST(CameraMoveBy, AxesOfEachBehaviour) {
         float heading, pitch, roll;
         Vector3 move, expected;
     };
+    // clang-format off
     const Case cases[] = {
-        {"FP pitched up: forward stays level",
-         CameraBehavior::FirstPerson,
-         0,
-         -45,
-         0,
-         {0, 0, 1},
-         {0, 0, 1}},
-        {"FP turned: forward follows the heading",
-         CameraBehavior::FirstPerson,
-         90,
-         -45,
-         0,
-         {0, 0, 1},
-         {1, 0, 0}},
-        {"Spectator pitched up: along the view",
-         CameraBehavior::Spectator,
-         0,
-         -45,
-         0,
-         {0, 0, 1},
-         {0, h, h}},
-        {"Flight pitched up: along the view",
-         CameraBehavior::Flight,
-         0,
-         -45,
-         0,
-         {0, 0, 1},
-         {0, h, h}},
+        {"FP pitched up: forward stays level", CameraBehavior::FirstPerson, 0, -45, 0, {0, 0, 1}, {0, 0, 1}},
+        {"FP turned: forward follows the heading", CameraBehavior::FirstPerson, 90, -45, 0, {0, 0, 1}, {1, 0, 0}},
+        {"Spectator pitched up: along the view", CameraBehavior::Spectator, 0, -45, 0, {0, 0, 1}, {0, h, h}},
+        {"Flight pitched up: along the view", CameraBehavior::Flight, 0, -45, 0, {0, 0, 1}, {0, h, h}},
         {"Flight rolled: up is world up", CameraBehavior::Flight, 0, 0, 90, {0, 1, 0}, {0, 1, 0}},
-        {"Flight rolled: strafe follows the x axis",
-         CameraBehavior::Flight,
-         0,
-         0,
-         90,
-         {1, 0, 0},
-         {0, -1, 0}},
+        {"Flight rolled: strafe follows the x axis", CameraBehavior::Flight, 0, 0, 90, {1, 0, 0}, {0, -1, 0}},
         {"FP strafe", CameraBehavior::FirstPerson, 90, 0, 0, {2, 0, 0}, {0, 0, -2}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Camera cam = cameraIn(c.behavior);
         cam.rotate(c.heading, c.pitch, c.roll);

@@ -39,10 +39,16 @@ TEST(CameraRotate, FirstPersonStopsAtStraightUpAndDown) {
         float accumulatedPitch;
         float viewY;
     };
+    // clang-format off
     const Case cases[] = {
-        {-100, 0, 90, 1},  {-60, -60, 90, 1}, {100, 0, -90, -1},
-        {60, 60, -90, -1}, {-90, 0, 90, 1},   {-90, -5, 90, 1},
+        {-100, 0, 90, 1},
+        {-60, -60, 90, 1},
+        {100, 0, -90, -1},
+        {60, 60, -90, -1},
+        {-90, 0, 90, 1},
+        {-90, -5, 90, 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         for (const CameraBehavior b : {CameraBehavior::FirstPerson, CameraBehavior::Spectator}) {
             Camera cam = cameraIn(b);

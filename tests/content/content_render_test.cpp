@@ -68,11 +68,16 @@ Matrix4 viewProjection(Vec3 eye, Vec3 target) {
 struct FloorVertex {
     float position[3], texCoord[2], normal[3], tangent[4];
 };
+// clang-format off
 const FloorVertex floorVertices[6] = {
-    {{-4, 0, 4}, {0, 0}, {0, 1, 0}, {1, 0, 0, 1}},  {{4, 0, 4}, {8, 0}, {0, 1, 0}, {1, 0, 0, 1}},
-    {{-4, 0, -4}, {0, 8}, {0, 1, 0}, {1, 0, 0, 1}}, {{-4, 0, -4}, {0, 8}, {0, 1, 0}, {1, 0, 0, 1}},
-    {{4, 0, 4}, {8, 0}, {0, 1, 0}, {1, 0, 0, 1}},   {{4, 0, -4}, {8, 8}, {0, 1, 0}, {1, 0, 0, 1}},
+    {{-4, 0, 4}, {0, 0}, {0, 1, 0}, {1, 0, 0, 1}},
+    {{4, 0, 4}, {8, 0}, {0, 1, 0}, {1, 0, 0, 1}},
+    {{-4, 0, -4}, {0, 8}, {0, 1, 0}, {1, 0, 0, 1}},
+    {{-4, 0, -4}, {0, 8}, {0, 1, 0}, {1, 0, 0, 1}},
+    {{4, 0, 4}, {8, 0}, {0, 1, 0}, {1, 0, 0, 1}},
+    {{4, 0, -4}, {8, 8}, {0, 1, 0}, {1, 0, 0, 1}},
 };
+// clang-format on
 const D3DVERTEXELEMENT9 floorElements[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
     {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},

@@ -48,21 +48,21 @@ bool has(const std::vector<std::string>& states, const std::string& state) {
 class FullScreenRoundTrip : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(screen.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(screen_.ok()) << "Xvfb did not start";
         if (underWindowManager()) {
-            ASSERT_TRUE(screen.startWindowManager()) << "openbox did not start";
+            ASSERT_TRUE(screen_.startWindowManager()) << "openbox did not start";
         }
-        program = std::make_unique<e2e::Program>(screen);
-        ASSERT_NE(program->waitForWindow(), 0u) << program->output();
-        program->focusProgram();
+        program_ = std::make_unique<e2e::Program>(screen_);
+        ASSERT_NE(program_->waitForWindow(), 0u) << program_->output();
+        program_->focusProgram();
         e2e::pause(2.0); // start-up is over and frames are running
     }
 
     void TearDown() override {
-        if (program && program->running()) {
-            program->focusProgram();
-            program->press("Escape", 0.3);
-            EXPECT_EQ(program->waitForExit(15.0), 0) << program->output();
+        if (program_ && program_->running()) {
+            program_->focusProgram();
+            program_->press("Escape", 0.3);
+            EXPECT_EQ(program_->waitForExit(15.0), 0) << program_->output();
         }
     }
 
@@ -71,9 +71,9 @@ class FullScreenRoundTrip : public ::testing::TestWithParam<bool> {
 
     WindowState read() const {
         WindowState state;
-        state.client = program->clientGeometry().value_or(e2e::WindowGeometry{-1, -1, 0, 0});
-        state.frame = program->frameExtents();
-        state.states = program->windowStates();
+        state.client = program_->clientGeometry().value_or(e2e::WindowGeometry{-1, -1, 0, 0});
+        state.frame = program_->frameExtents();
+        state.states = program_->windowStates();
         return state;
     }
 
@@ -95,11 +95,11 @@ class FullScreenRoundTrip : public ::testing::TestWithParam<bool> {
     void shootScreen(const std::string& what) const {
         const std::string folder = std::string(VANTOREL_BINARY_ROOT) + "/e2e_screenshots";
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(program->screenshot(folder + "/full_screen_" + name() + "_" + what + ".png"));
+        EXPECT_TRUE(program_->screenshot(folder + "/full_screen_" + name() + "_" + what + ".png"));
     }
 
-    e2e::VirtualScreen screen;
-    std::unique_ptr<e2e::Program> program;
+    e2e::VirtualScreen screen_;
+    std::unique_ptr<e2e::Program> program_;
 };
 
 TEST_P(FullScreenRoundTrip, EachReturnGivesBackTheFrameTheStatesAndTheClientRectangle) {
@@ -118,7 +118,7 @@ TEST_P(FullScreenRoundTrip, EachReturnGivesBackTheFrameTheStatesAndTheClientRect
     shootScreen("before");
 
     for (int round = 1; round <= 2; ++round) {
-        program->press("alt+Return", 0.5);
+        program_->press("alt+Return", 0.5);
         const WindowState full = readUntil([](const WindowState& s) {
             return s.client.x == 0 && s.client.y == 0 && s.client.width == 1920;
         });
@@ -133,7 +133,7 @@ TEST_P(FullScreenRoundTrip, EachReturnGivesBackTheFrameTheStatesAndTheClientRect
             shootScreen("full");
         }
 
-        program->press("alt+Return", 0.5);
+        program_->press("alt+Return", 0.5);
         const WindowState back = readUntil([&](const WindowState& s) { return s == before; });
         EXPECT_EQ(back, before) << "round " << round;
     }

@@ -29,9 +29,9 @@ class KeyTapsTest : public ::testing::Test {
             copy.screen = std::make_unique<e2e::VirtualScreen>();
             ASSERT_TRUE(copy.screen->ok()) << "Xvfb did not start";
             copy.program = std::make_unique<e2e::Program>(*copy.screen);
-            running.push_back(std::move(copy));
+            running_.push_back(std::move(copy));
         }
-        for (Copy& copy : running) {
+        for (Copy& copy : running_) {
             ASSERT_NE(copy.program->waitForWindow(), 0u) << copy.program->output();
             copy.program->focusProgram();
         }
@@ -43,20 +43,20 @@ class KeyTapsTest : public ::testing::Test {
         const std::string folder = std::string(VANTOREL_BINARY_ROOT) + "/e2e_screenshots";
         std::filesystem::create_directories(folder);
         const std::string path = folder + "/key_tap_" + std::to_string(index) + ".png";
-        EXPECT_TRUE(running[index].program->windowScreenshot(path));
+        EXPECT_TRUE(running_[index].program->windowScreenshot(path));
         const std::optional<sceneimage::ScreenImage> image = sceneimage::readImage(path);
         return image &&
                sceneimage::countPixels(*image, helpOnlyLines, sceneimage::isHudYellow) > 1000;
     }
 
-    std::vector<Copy> running;
+    std::vector<Copy> running_;
 };
 
 TEST_F(KeyTapsTest, EveryTapOfHTogglesTheHelpPageAndATapOfEscapeEndsTheProgram) {
     constexpr int taps = 10;
     std::vector<int> seen(copies, 0);
     for (int tap = 1; tap <= taps; ++tap) {
-        for (Copy& copy : running) {
+        for (Copy& copy : running_) {
             ASSERT_TRUE(copy.program->key("h"));
         }
         e2e::pause(1.0); // several frames, however slow
@@ -66,7 +66,7 @@ TEST_F(KeyTapsTest, EveryTapOfHTogglesTheHelpPageAndATapOfEscapeEndsTheProgram) 
                 ++seen[i];
             } else {
                 // Put it back in step so that one lost tap counts once.
-                ASSERT_TRUE(running[i].program->press("h", 0.5));
+                ASSERT_TRUE(running_[i].program->press("h", 0.5));
                 e2e::pause(0.5);
             }
         }
@@ -74,10 +74,10 @@ TEST_F(KeyTapsTest, EveryTapOfHTogglesTheHelpPageAndATapOfEscapeEndsTheProgram) 
     for (int i = 0; i < copies; ++i) {
         EXPECT_EQ(seen[i], taps) << "taps of H seen by copy " << i;
     }
-    for (Copy& copy : running) {
+    for (Copy& copy : running_) {
         ASSERT_TRUE(copy.program->key("Escape"));
     }
-    for (Copy& copy : running) {
+    for (Copy& copy : running_) {
         EXPECT_EQ(copy.program->waitForExit(15.0), 0) << copy.program->output();
     }
 }

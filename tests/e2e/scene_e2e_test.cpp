@@ -34,45 +34,45 @@ class SceneTest : public ::testing::Test {
     void SetUp() override { start(); }
 
     void start(bool windowManager = false) {
-        ASSERT_TRUE(screen.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(screen_.ok()) << "Xvfb did not start";
         if (windowManager) {
-            ASSERT_TRUE(screen.startWindowManager()) << "openbox did not start";
+            ASSERT_TRUE(screen_.startWindowManager()) << "openbox did not start";
         }
-        program = std::make_unique<e2e::Program>(screen);
-        windowId = program->waitForWindow();
-        ASSERT_NE(windowId, 0u) << program->output();
-        program->focusProgram();
+        program_ = std::make_unique<e2e::Program>(screen_);
+        windowId_ = program_->waitForWindow();
+        ASSERT_NE(windowId_, 0u) << program_->output();
+        program_->focusProgram();
         e2e::pause(2.0); // start-up is over and frames are running
     }
 
     void TearDown() override {
-        if (program && program->running()) {
-            if (program->waitForWindow(0.2) == 0) {
+        if (program_ && program_->running()) {
+            if (program_->waitForWindow(0.2) == 0) {
                 // Minimised: bring it back and wake it with a little motion.
-                e2e::runCommand(screen.display(),
-                                {"xdotool", "windowactivate", std::to_string(windowId)});
-                program->waitForWindow(5.0);
-                program->moveMouseBy(1, 1);
+                e2e::runCommand(screen_.display(),
+                                {"xdotool", "windowactivate", std::to_string(windowId_)});
+                program_->waitForWindow(5.0);
+                program_->moveMouseBy(1, 1);
             }
-            program->focusProgram();
+            program_->focusProgram();
             e2e::pause(0.3);
             press("Escape");
-            EXPECT_EQ(program->waitForExit(15.0), 0) << program->output();
+            EXPECT_EQ(program_->waitForExit(15.0), 0) << program_->output();
         }
     }
 
     // Holds the keys long enough for a frame's poll to see them, then lets
     // a few frames pass.
     void press(const std::string& keys, double settle = 0.8) {
-        ASSERT_TRUE(program->keyDown(keys)) << keys;
+        ASSERT_TRUE(program_->keyDown(keys)) << keys;
         e2e::pause(0.3);
-        ASSERT_TRUE(program->keyUp(keys)) << keys;
+        ASSERT_TRUE(program_->keyUp(keys)) << keys;
         e2e::pause(settle);
     }
 
     ScreenImage shoot(const std::string& name) {
         const std::string path = screenshotFolder() + "/" + name + ".png";
-        EXPECT_TRUE(program->windowScreenshot(path)) << path;
+        EXPECT_TRUE(program_->windowScreenshot(path)) << path;
         std::optional<ScreenImage> image = sceneimage::readImage(path);
         EXPECT_TRUE(image.has_value()) << path;
         return image ? *image : ScreenImage(1, 1, {0, 0, 0});
@@ -80,7 +80,7 @@ class SceneTest : public ::testing::Test {
 
     ScreenImage shootScreen(const std::string& name) {
         const std::string path = screenshotFolder() + "/" + name + ".png";
-        EXPECT_TRUE(program->screenshot(path)) << path;
+        EXPECT_TRUE(program_->screenshot(path)) << path;
         std::optional<ScreenImage> image = sceneimage::readImage(path);
         EXPECT_TRUE(image.has_value()) << path;
         return image ? *image : ScreenImage(1, 1, {0, 0, 0});
@@ -93,9 +93,9 @@ class SceneTest : public ::testing::Test {
         return sceneimage::countPixels(image, helpOnlyLines, sceneimage::isHudYellow);
     }
 
-    e2e::VirtualScreen screen;
-    std::unique_ptr<e2e::Program> program;
-    unsigned long windowId = 0; // kept: a minimised window is not found by its title
+    e2e::VirtualScreen screen_;
+    std::unique_ptr<e2e::Program> program_;
+    unsigned long windowId_ = 0; // kept: a minimised window is not found by its title
 };
 
 TEST_F(SceneTest, FirstFrameShowsTheStatusPageAndTheShipThenHToggleshelp) {
@@ -134,9 +134,9 @@ TEST_F(SceneTest, OnlyTheOrbitBehaviourShowsTheShip) {
     for (int behaviour = 1; behaviour <= 3; ++behaviour) {
         press(std::to_string(behaviour));
         // Back away from where the ship stands so that it would be in view.
-        ASSERT_TRUE(program->keyDown("s"));
+        ASSERT_TRUE(program_->keyDown("s"));
         e2e::pause(1.5);
-        ASSERT_TRUE(program->keyUp("s"));
+        ASSERT_TRUE(program_->keyUp("s"));
         e2e::pause(0.5);
         const ScreenImage view = shoot(names[behaviour - 1]);
         EXPECT_EQ(shipPixels(view), 0) << names[behaviour - 1];
@@ -171,16 +171,16 @@ TEST_F(SceneTest, PChangesTheFloorsPictureAndTItsColour) {
 TEST_F(SceneTest, TheMouseTurnsTheViewAndTheWheelZooms) {
     const ScreenImage start = shoot("scene_mouse_before");
     const int shipAtStart = shipPixels(start);
-    ASSERT_TRUE(program->wheel(1));
+    ASSERT_TRUE(program_->wheel(1));
     e2e::pause(0.6);
     const ScreenImage closer = shoot("scene_wheel_closer");
     EXPECT_GT(shipPixels(closer), shipAtStart * 1.2) << "a step forward brings the ship closer";
-    ASSERT_TRUE(program->wheel(-2));
+    ASSERT_TRUE(program_->wheel(-2));
     e2e::pause(0.6);
     EXPECT_LT(shipPixels(shoot("scene_wheel_farther")), shipAtStart) << "two steps back";
 
     for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(program->moveMouseBy(40, 0));
+        ASSERT_TRUE(program_->moveMouseBy(40, 0));
         e2e::pause(0.05);
     }
     e2e::pause(0.6);
@@ -189,10 +189,10 @@ TEST_F(SceneTest, TheMouseTurnsTheViewAndTheWheelZooms) {
 }
 
 TEST_F(SceneTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
-    const std::optional<e2e::WindowGeometry> windowed = program->clientGeometry();
+    const std::optional<e2e::WindowGeometry> windowed = program_->clientGeometry();
     ASSERT_TRUE(windowed.has_value());
     press("alt+Return", 1.5);
-    const std::optional<e2e::WindowGeometry> full = program->clientGeometry();
+    const std::optional<e2e::WindowGeometry> full = program_->clientGeometry();
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(full->x, 0);
     EXPECT_EQ(full->y, 0);
@@ -208,7 +208,7 @@ TEST_F(SceneTest, AltEnterFillsTheScreenAndASecondRestoresTheWindow) {
         << "the text at the screen's corner";
 
     press("alt+Return", 1.5);
-    const std::optional<e2e::WindowGeometry> back = program->clientGeometry();
+    const std::optional<e2e::WindowGeometry> back = program_->clientGeometry();
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->x, windowed->x);
     EXPECT_EQ(back->y, windowed->y);
@@ -230,25 +230,26 @@ void loseFocus(e2e::Program& program) {
 
 TEST_F(FullScreenFocusTest, LosingTheFocusInFullScreenMinimisesAndStopsFrames) {
     press("alt+Return", 1.5);
-    loseFocus(*program);
-    EXPECT_EQ(program->waitForWindow(0.5), 0u) << "the window is minimised";
-    const double before = program->cpuSeconds();
+    loseFocus(*program_);
+    EXPECT_EQ(program_->waitForWindow(0.5), 0u) << "the window is minimised";
+    const double before = program_->cpuSeconds();
     e2e::pause(2.0);
-    EXPECT_LT(program->cpuSeconds() - before, 0.1) << "no frames while minimised";
+    EXPECT_LT(program_->cpuSeconds() - before, 0.1) << "no frames while minimised";
 }
 
 TEST_F(FullScreenFocusTest, ActivatedAgainItDrawsOnceMore) {
     press("alt+Return", 1.5);
-    loseFocus(*program);
-    ASSERT_EQ(
-        e2e::runCommand(screen.display(), {"xdotool", "windowactivate", std::to_string(windowId)}),
-        0);
-    ASSERT_NE(program->waitForWindow(5.0), 0u) << "shown again";
-    ASSERT_TRUE(program->focusProgram());
+    loseFocus(*program_);
+    ASSERT_EQ(e2e::runCommand(screen_.display(),
+                              {"xdotool", "windowactivate", std::to_string(windowId_)}),
+              0);
+    ASSERT_NE(program_->waitForWindow(5.0), 0u) << "shown again";
+    ASSERT_TRUE(program_->focusProgram());
     e2e::pause(1.0);
-    const double resumed = program->cpuSeconds();
+    const double resumed = program_->cpuSeconds();
     e2e::pause(2.0);
-    EXPECT_GT(program->cpuSeconds() - resumed, 0.4) << "frames again, with no other input arriving";
+    EXPECT_GT(program_->cpuSeconds() - resumed, 0.4)
+        << "frames again, with no other input arriving";
     EXPECT_GT(shipPixels(shootScreen("scene_full_screen_restored")), 500)
         << "the scene after the device came back";
 }

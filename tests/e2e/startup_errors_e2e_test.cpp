@@ -72,8 +72,8 @@ const std::string failed = "Error: Application initialization failed!\n\n";
 
 class StartupErrorsTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(screen.ok()) << "Xvfb did not start"; }
-    e2e::VirtualScreen screen;
+    void SetUp() override { ASSERT_TRUE(screen_.ok()) << "Xvfb did not start"; }
+    e2e::VirtualScreen screen_;
 };
 
 TEST_F(StartupErrorsTest, EachMissingOrCorruptFileShowsItsMessage) {
@@ -83,26 +83,22 @@ TEST_F(StartupErrorsTest, EachMissingOrCorruptFileShowsItsMessage) {
         Damage damage;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"Content/Models/bigship1.x", Damage::Missing, "Failed to load bigship1.x."},
         {"Content/Models/bigship1.x", Damage::Garbage, "Failed to load bigship1.x."},
         {"Content/Models/bigship1.x", Damage::Truncated, "Failed to load bigship1.x."},
         {"Content/Models/bigship1_hull.dds", Damage::Missing, "Failed to load bigship1.x."},
         {"Content/Models/bigship1_hull.dds", Damage::Truncated, "Failed to load bigship1.x."},
-        {"Content/Shaders/parallax_normal_mapping.fx", Damage::Missing,
-         "Failed to load parallax_normal_mapping.fx."},
+        {"Content/Shaders/parallax_normal_mapping.fx", Damage::Missing, "Failed to load parallax_normal_mapping.fx."},
         {"Content/Shaders/blinn_phong.fx", Damage::Missing, "Failed to load blinn_phong.fx."},
-        {"Content/Textures/floor_color_map.dds", Damage::Missing,
-         "Failed to load floor_color_map.dds."},
-        {"Content/Textures/floor_color_map.dds", Damage::Garbage,
-         "Failed to load floor_color_map.dds."},
-        {"Content/Textures/floor_height_map.dds", Damage::Truncated,
-         "Failed to load floor_height_map.dds."},
-        {"Content/Textures/floor_normal_map.dds", Damage::Missing,
-         "Failed to load floor_normal_map.dds."},
-        {"Content/Textures/floor_normal_map.dds", Damage::Garbage,
-         "Failed to load floor_normal_map.dds."},
+        {"Content/Textures/floor_color_map.dds", Damage::Missing, "Failed to load floor_color_map.dds."},
+        {"Content/Textures/floor_color_map.dds", Damage::Garbage, "Failed to load floor_color_map.dds."},
+        {"Content/Textures/floor_height_map.dds", Damage::Truncated, "Failed to load floor_height_map.dds."},
+        {"Content/Textures/floor_normal_map.dds", Damage::Missing, "Failed to load floor_normal_map.dds."},
+        {"Content/Textures/floor_normal_map.dds", Damage::Garbage, "Failed to load floor_normal_map.dds."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ContentCopy content;
         switch (c.damage) {
@@ -116,7 +112,7 @@ TEST_F(StartupErrorsTest, EachMissingOrCorruptFileShowsItsMessage) {
             content.write(c.file, content.read(c.file).substr(0, 200));
             break;
         }
-        const Outcome outcome = runFrom(screen, content);
+        const Outcome outcome = runFrom(screen_, content);
         EXPECT_EQ(outcome.exitCode, 0) << c.file << "\n" << outcome.output;
         EXPECT_FALSE(outcome.windowShown) << c.file;
         EXPECT_NE(outcome.output.find(failed + c.message), std::string::npos)
@@ -137,9 +133,9 @@ TEST_F(StartupErrorsTest, HostileContentIsRefusedAtOnce) {
         bool fifo; // otherwise the TGA header
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
-        {"Content/Shaders/parallax_normal_mapping.fx", true,
-         "Failed to load parallax_normal_mapping.fx."},
+        {"Content/Shaders/parallax_normal_mapping.fx", true, "Failed to load parallax_normal_mapping.fx."},
         {"Content/Shaders/blinn_phong.fx", true, "Failed to load blinn_phong.fx."},
         {"Content/Models/bigship1.x", true, "Failed to load bigship1.x."},
         {"Content/Models/bigship1_hull.dds", true, "Failed to load bigship1.x."},
@@ -147,6 +143,7 @@ TEST_F(StartupErrorsTest, HostileContentIsRefusedAtOnce) {
         {"Content/Models/bigship1_hull.dds", false, "Failed to load bigship1.x."},
         {"Content/Textures/floor_color_map.dds", false, "Failed to load floor_color_map.dds."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ContentCopy content;
         if (c.fifo) {
@@ -155,7 +152,7 @@ TEST_F(StartupErrorsTest, HostileContentIsRefusedAtOnce) {
         } else {
             content.write(c.file, hugeTgaHeader);
         }
-        const Outcome outcome = runFrom(screen, content);
+        const Outcome outcome = runFrom(screen_, content);
         EXPECT_EQ(outcome.exitCode, 0) << c.file << "\n" << outcome.output;
         EXPECT_FALSE(outcome.windowShown) << c.file;
         EXPECT_NE(outcome.output.find(failed + c.message), std::string::npos)
@@ -169,7 +166,7 @@ TEST_F(StartupErrorsTest, AllThreeFloorTexturesMissingNamesTheColourMap) {
     for (const char* name : {"color", "height", "normal"}) {
         content.remove(std::string("Content/Textures/floor_") + name + "_map.dds");
     }
-    const Outcome outcome = runFrom(screen, content);
+    const Outcome outcome = runFrom(screen_, content);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_NE(outcome.output.find(failed + "Failed to load floor_color_map.dds."),
               std::string::npos)
@@ -182,7 +179,7 @@ TEST_F(StartupErrorsTest, AnEffectThatDoesNotCompileShowsTheCompilersText) {
         const std::string file = "Content/Shaders/" + name + ".fx";
         // A line of nonsense at the very top: the message names the file and a line.
         content.write(file, "this is not ( an effect\n" + content.read(file));
-        const Outcome outcome = runFrom(screen, content);
+        const Outcome outcome = runFrom(screen_, content);
         EXPECT_EQ(outcome.exitCode, 0) << name;
         EXPECT_FALSE(outcome.windowShown) << name;
         EXPECT_NE(outcome.output.find(failed + file + "("), std::string::npos) << outcome.output;
@@ -202,7 +199,7 @@ TEST_F(StartupErrorsTest, AShaderErrorDeeperInTheFileIsReportedAtItsLine) {
     text.insert(bodyStart + 1, " undeclaredVariable = 1; ");
     const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + bodyStart, '\n'));
     content.write(file, text);
-    const Outcome outcome = runFrom(screen, content);
+    const Outcome outcome = runFrom(screen_, content);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_NE(outcome.output.find(failed + file + "("), std::string::npos) << outcome.output;
     const std::string where = file + "(" + std::to_string(line) + ")";

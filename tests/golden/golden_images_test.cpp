@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using scenePoses::Image;
-using scenePoses::Pose;
+using scene_poses::Image;
+using scene_poses::Pose;
 
 // The pictures come out the same to the byte from run to run, in optimised
 // and in sanitizer builds. The limits leave room for a few rounding steps
@@ -86,15 +86,15 @@ Comparison compare(const Image& actual, const Image& reference) {
 
 // One start-up per process: the program's globals are set up once, as in a
 // real run, and every test draws with them.
-scenePoses::Scene& sharedScene() {
-    static scenePoses::Scene scene;
+scene_poses::Scene& sharedScene() {
+    static scene_poses::Scene scene;
     return scene;
 }
 
 class GoldenImages : public testing::TestWithParam<Pose> {};
 
 TEST_P(GoldenImages, MatchTheCommittedReference) {
-    scenePoses::Scene& scene = sharedScene();
+    scene_poses::Scene& scene = sharedScene();
     ASSERT_TRUE(scene.ok()) << scene.error();
     const Pose& pose = GetParam();
     const Image actual = scene.render(pose);
@@ -102,10 +102,10 @@ TEST_P(GoldenImages, MatchTheCommittedReference) {
     ASSERT_EQ(actual.height, 540);
     const fs::path reference = referenceFolder() / (std::string(pose.name) + ".png");
     if (regenerating()) {
-        ASSERT_TRUE(scenePoses::writePng(scene.display(), actual, reference.string()));
+        ASSERT_TRUE(scene_poses::writePng(scene.display(), actual, reference.string()));
         return;
     }
-    const std::optional<Image> expected = scenePoses::readPng(reference.string());
+    const std::optional<Image> expected = scene_poses::readPng(reference.string());
     ASSERT_TRUE(expected.has_value()) << "no reference " << reference;
     ASSERT_EQ(expected->width, actual.width);
     ASSERT_EQ(expected->height, actual.height);
@@ -114,10 +114,10 @@ TEST_P(GoldenImages, MatchTheCommittedReference) {
                          result.meanDifference <= meanDifferenceLimit;
     if (!matches) {
         const fs::path folder = outputFolder();
-        scenePoses::writePng(scene.display(), actual,
-                             (folder / (std::string(pose.name) + "_actual.png")).string());
-        scenePoses::writePng(scene.display(), result.difference,
-                             (folder / (std::string(pose.name) + "_difference.png")).string());
+        scene_poses::writePng(scene.display(), actual,
+                              (folder / (std::string(pose.name) + "_actual.png")).string());
+        scene_poses::writePng(scene.display(), result.difference,
+                              (folder / (std::string(pose.name) + "_difference.png")).string());
     }
     std::printf("%s: %.4f %% of the pixels differ, mean difference %.4f, worst %d\n", pose.name,
                 result.differingShare * 100, result.meanDifference, result.worst);
@@ -134,16 +134,16 @@ TEST_P(GoldenImages, MatchTheCommittedReference) {
 // left over from a pose of another behaviour reaches the next frame, so each
 // reference picture holds whatever ran before it.
 TEST(GoldenImageScene, APoseDrawsTheSamePictureAfterOthers) {
-    scenePoses::Scene& scene = sharedScene();
+    scene_poses::Scene& scene = sharedScene();
     ASSERT_TRUE(scene.ok()) << scene.error();
-    const Pose& pose = scenePoses::goldenPoses()[0];
+    const Pose& pose = scene_poses::goldenPoses()[0];
     const Image first = scene.render(pose);
-    scene.render(scenePoses::goldenPoses()[4]);
+    scene.render(scene_poses::goldenPoses()[4]);
     const Image again = scene.render(pose);
     EXPECT_TRUE(first.rgb == again.rgb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Poses, GoldenImages, testing::ValuesIn(scenePoses::goldenPoses()),
+INSTANTIATE_TEST_SUITE_P(Poses, GoldenImages, testing::ValuesIn(scene_poses::goldenPoses()),
                          [](const testing::TestParamInfo<Pose>& info) {
                              return std::string(info.param.name);
                          });

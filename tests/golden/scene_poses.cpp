@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace scenePoses {
+namespace scene_poses {
 namespace {
 
 constexpr const char* windowClassName = "VantorelScenePoses";
@@ -184,4 +184,4 @@ std::optional<Image> readPng(const std::string& path) {
     return image;
 }
 
-} // namespace scenePoses
+} // namespace scene_poses

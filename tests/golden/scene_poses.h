@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace scenePoses {
+namespace scene_poses {
 
 struct Pose {
     const char* name;
@@ -77,4 +77,4 @@ class Scene {
 bool writePng(const std::string& display, const Image& image, const std::string& path);
 std::optional<Image> readPng(const std::string& path);
 
-} // namespace scenePoses
+} // namespace scene_poses

@@ -99,6 +99,7 @@ TEST_F(ControllerTest, MovementKeysGiveADirectionAndZeroTheirAxisOnTheFirstPress
         Vector3 direction;
         Vector3 velocityAfter; // from (0.3, 0.4, 0.5)
     };
+    // clang-format off
     const Case cases[] = {
         {"W starts forward", {}, {DIK_W}, {0, 0, 1}, {0.3f, 0.4f, 0.0f}},
         {"up arrow is W", {}, {DIK_UP}, {0, 0, 1}, {0.3f, 0.4f, 0.0f}},
@@ -106,30 +107,15 @@ TEST_F(ControllerTest, MovementKeysGiveADirectionAndZeroTheirAxisOnTheFirstPress
         {"D and A cancel", {}, {DIK_D, DIK_LEFT}, {0, 0, 0}, {0.0f, 0.4f, 0.5f}},
         {"E and page up", {}, {DIK_PRIOR}, {0, 1, 0}, {0.3f, 0.0f, 0.5f}},
         {"Q and page down", {}, {DIK_Q, DIK_NEXT}, {0, -1, 0}, {0.3f, 0.0f, 0.5f}},
-        {"W and D together: the last first press decides",
-         {},
-         {DIK_W, DIK_D},
-         {1, 0, 1},
-         {0.0f, 0.4f, 0.5f}},
-        {"S and D together: right comes after backward",
-         {},
-         {DIK_S, DIK_D},
-         {1, 0, -1},
-         {0.0f, 0.4f, 0.5f}},
-        {"D and E together: up comes after right",
-         {},
-         {DIK_RIGHT, DIK_E},
-         {1, 1, 0},
-         {0.3f, 0.0f, 0.5f}},
-        {"A and Q together: down comes after left",
-         {},
-         {DIK_A, DIK_Q},
-         {-1, -1, 0},
-         {0.3f, 0.0f, 0.5f}},
+        {"W and D together: the last first press decides", {}, {DIK_W, DIK_D}, {1, 0, 1}, {0.0f, 0.4f, 0.5f}},
+        {"S and D together: right comes after backward", {}, {DIK_S, DIK_D}, {1, 0, -1}, {0.0f, 0.4f, 0.5f}},
+        {"D and E together: up comes after right", {}, {DIK_RIGHT, DIK_E}, {1, 1, 0}, {0.3f, 0.0f, 0.5f}},
+        {"A and Q together: down comes after left", {}, {DIK_A, DIK_Q}, {-1, -1, 0}, {0.3f, 0.0f, 0.5f}},
         {"W held: no reset", {DIK_W}, {DIK_W}, {0, 0, 1}, {0.3f, 0.4f, 0.5f}},
         {"W held, D added", {DIK_W}, {DIK_W, DIK_RIGHT}, {1, 0, 1}, {0.0f, 0.4f, 0.5f}},
         {"all released", {DIK_W, DIK_A}, {}, {0, 0, 0}, {0.3f, 0.4f, 0.5f}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pollInput({});

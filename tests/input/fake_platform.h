@@ -7,7 +7,7 @@
 #include "platform/window.h"
 
 inline HWND resetFakePlatform() {
-    fakeInput::reset();
+    fake_input::reset();
     fake::resetWindows();
     fake::clearScripts();
     WNDCLASSEXA windowClass{};
@@ -19,6 +19,6 @@ inline HWND resetFakePlatform() {
                                   nullptr, nullptr, nullptr, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     fake::clearCalls();
-    fakeInput::clearCalls();
+    fake_input::clearCalls();
     return window;
 }

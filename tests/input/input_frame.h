@@ -17,15 +17,15 @@ struct MouseInput {
 };
 
 inline void scriptKeys(std::initializer_list<BYTE> down) {
-    fakeInput::script().keyboard.keys.fill(0);
+    fake_input::script().keyboard.keys.fill(0);
     for (BYTE key : down) {
-        fakeInput::script().keyboard.keys[key] = 0x80;
+        fake_input::script().keyboard.keys[key] = 0x80;
     }
 }
 
 inline void pollInput(std::initializer_list<BYTE> down, MouseInput mouse = {}) {
     scriptKeys(down);
-    DIMOUSESTATE& state = fakeInput::script().mouse.mouse;
+    DIMOUSESTATE& state = fake_input::script().mouse.mouse;
     state = DIMOUSESTATE{};
     state.lX = mouse.x;
     state.lY = mouse.y;

@@ -184,11 +184,15 @@ TEST_F(KeyBindingsTest, BackspaceLevelsOnlyInFlightAndFreeOrbit) {
         bool targetYAxisOrbiting;
         bool levels;
     };
+    // clang-format off
     const Case cases[] = {
-        {CameraBehavior::FirstPerson, true, false}, {CameraBehavior::Spectator, true, false},
-        {CameraBehavior::Flight, true, true},       {CameraBehavior::Orbit, true, false},
+        {CameraBehavior::FirstPerson, true, false},
+        {CameraBehavior::Spectator, true, false},
+        {CameraBehavior::Flight, true, true},
+        {CameraBehavior::Orbit, true, false},
         {CameraBehavior::Orbit, false, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.behavior) * 10 + c.targetYAxisOrbiting);
         camera = Camera{};
@@ -294,23 +298,23 @@ TEST_F(KeyBindingsTest, AltEnterAsksForFullScreenOnlyWhenEnterGoesDownUnderAlt) 
         std::vector<std::vector<BYTE>> frames; // keys held in each frame
         int requests;
     };
+    // clang-format off
     const Case cases[] = {
         {"left Alt, then Enter", {{DIK_LMENU}, {DIK_LMENU, DIK_RETURN}}, 1},
         {"right Alt and Enter in one frame", {{DIK_RMENU, DIK_RETURN}}, 1},
-        {"Alt held, Enter pressed twice",
-         {{DIK_LMENU, DIK_RETURN}, {DIK_LMENU}, {DIK_LMENU, DIK_RETURN}},
-         2},
+        {"Alt held, Enter pressed twice", {{DIK_LMENU, DIK_RETURN}, {DIK_LMENU}, {DIK_LMENU, DIK_RETURN}}, 2},
         {"Alt pressed while Enter is held", {{DIK_RETURN}, {DIK_RETURN, DIK_LMENU}}, 0},
         {"keypad Enter", {{DIK_LMENU, DIK_NUMPADENTER}}, 0},
         {"Enter alone", {{DIK_RETURN}}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int requests = 0;
         for (const std::vector<BYTE>& keys : c.frames) {
             scriptKeys({});
             for (BYTE key : keys) {
-                fakeInput::script().keyboard.keys[key] = 0x80;
+                fake_input::script().keyboard.keys[key] = 0x80;
             }
             Keyboard::instance().poll();
             const KeyRequests asked = processKeyBindings();

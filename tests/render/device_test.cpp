@@ -104,34 +104,16 @@ TEST_F(DeviceTest, MultisampleChoice) {
     };
     const fake::MultisampleAnswer one{D3D_OK, 1}, two{D3D_OK, 2}, three{D3D_OK, 3}, none{D3D_OK, 0},
         four{D3D_OK, 4}, fails{D3DERR_NOTAVAILABLE, 1};
+    // clang-format off
     const Case cases[] = {
-        {"differing counts are passed over",
-         {{8, three}, {4, one}},
-         {{8, two}, {4, one}},
-         D3DMULTISAMPLE_4_SAMPLES,
-         0,
-         4},
-        {"the highest shared type wins",
-         {{16, four}, {8, one}},
-         {{16, four}, {8, one}},
-         D3DMULTISAMPLE_16_SAMPLES,
-         3,
-         16},
-        {"a failed depth check is passed over",
-         {{16, one}, {15, one}},
-         {{16, fails}, {15, one}},
-         D3DMULTISAMPLE_15_SAMPLES,
-         0,
-         15},
-        {"zero levels on both gives quality 0",
-         {{2, none}},
-         {{2, none}},
-         D3DMULTISAMPLE_2_SAMPLES,
-         0,
-         2},
+        {"differing counts are passed over", {{8, three}, {4, one}}, {{8, two}, {4, one}}, D3DMULTISAMPLE_4_SAMPLES, 0, 4},
+        {"the highest shared type wins", {{16, four}, {8, one}}, {{16, four}, {8, one}}, D3DMULTISAMPLE_16_SAMPLES, 3, 16},
+        {"a failed depth check is passed over", {{16, one}, {15, one}}, {{16, fails}, {15, one}}, D3DMULTISAMPLE_15_SAMPLES, 0, 15},
+        {"zero levels on both gives quality 0", {{2, none}}, {{2, none}}, D3DMULTISAMPLE_2_SAMPLES, 0, 2},
         {"nothing shared", {{8, one}}, {{4, one}}, D3DMULTISAMPLE_NONE, 0, 1},
         {"nothing at all", {}, {}, D3DMULTISAMPLE_NONE, 0, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         fake::resetGraphics();
         fake::graphicsState().multisample.clear();

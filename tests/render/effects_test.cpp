@@ -56,28 +56,15 @@ TEST_F(EffectsTest, LoadEffectsMessages) {
         std::string message;
         bool floorLoaded, modelLoaded;
     };
+    // clang-format off
     const Case cases[] = {
         {"floor syntax error", {{floorEffectPath, compilerText}}, {}, compilerText, false, false},
-        {"model syntax error",
-         {{modelEffectPath, "blinn_phong.fx(3): error"}},
-         {},
-         "blinn_phong.fx(3): error",
-         true,
-         false},
-        {"floor missing",
-         {},
-         {floorEffectPath},
-         "Failed to load parallax_normal_mapping.fx.",
-         false,
-         false},
+        {"model syntax error", {{modelEffectPath, "blinn_phong.fx(3): error"}}, {}, "blinn_phong.fx(3): error", true, false},
+        {"floor missing", {}, {floorEffectPath}, "Failed to load parallax_normal_mapping.fx.", false, false},
         {"model missing", {}, {modelEffectPath}, "Failed to load blinn_phong.fx.", true, false},
-        {"empty compiler text",
-         {{floorEffectPath, ""}},
-         {},
-         "Failed to load parallax_normal_mapping.fx.",
-         false,
-         false},
+        {"empty compiler text", {{floorEffectPath, ""}}, {}, "Failed to load parallax_normal_mapping.fx.", false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         fake::graphicsState().effectErrors = c.errors;
         fake::graphicsState().missingFiles = c.missing;
@@ -104,20 +91,15 @@ TEST_F(EffectsTest, LoadTexturesMessagesInLoadOrder) {
         const char* script;
         std::string message;
     };
+    // clang-format off
     const Case cases[] = {
-        {{"Content/Textures/floor_color_map.dds", "Content/Textures/floor_height_map.dds",
-          "Content/Textures/floor_normal_map.dds"},
-         nullptr,
-         "Failed to load floor_color_map.dds."},
-        {{"Content/Textures/floor_height_map.dds", "Content/Textures/floor_normal_map.dds"},
-         nullptr,
-         "Failed to load floor_height_map.dds."},
-        {{"Content/Textures/floor_normal_map.dds"},
-         nullptr,
-         "Failed to load floor_normal_map.dds."},
+        {{"Content/Textures/floor_color_map.dds", "Content/Textures/floor_height_map.dds", "Content/Textures/floor_normal_map.dds"}, nullptr, "Failed to load floor_color_map.dds."},
+        {{"Content/Textures/floor_height_map.dds", "Content/Textures/floor_normal_map.dds"}, nullptr, "Failed to load floor_height_map.dds."},
+        {{"Content/Textures/floor_normal_map.dds"}, nullptr, "Failed to load floor_normal_map.dds."},
         {{}, "D3DXCreateTexture", "Failed to create null texture."},
         {{}, nullptr, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         fake::graphicsState().missingFiles = c.missing;
         if (c.script) {

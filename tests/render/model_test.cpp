@@ -222,6 +222,7 @@ TEST_F(ModelTest, LoadModelFailures) {
         int skip;           // after this many good ones
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"no mesh", "D3DXLoadMeshFromXA", 0, "Failed to load bigship1.x."},
         {"layout unreadable", "GetDeclaration", 0, "Failed to load bigship1.x."},
@@ -229,11 +230,10 @@ TEST_F(ModelTest, LoadModelFailures) {
         {"sphere unlock", "UnlockVertexBuffer", 0, "Failed to normalize bigship1.x."},
         {"normalize lock", "LockVertexBuffer", 1, "Failed to normalize bigship1.x."},
         {"normalize unlock", "UnlockVertexBuffer", 1, "Failed to normalize bigship1.x."},
-        {"rotate lock", "LockVertexBuffer", 2,
-         "Failed to rotate bigship1.x 180 degrees about Y axis."},
-        {"rotate unlock", "UnlockVertexBuffer", 2,
-         "Failed to rotate bigship1.x 180 degrees about Y axis."},
+        {"rotate lock", "LockVertexBuffer", 2, "Failed to rotate bigship1.x 180 degrees about Y axis."},
+        {"rotate unlock", "UnlockVertexBuffer", 2, "Failed to rotate bigship1.x 180 degrees about Y axis."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         fake::scriptResult(c.script, E_FAIL, 1, c.skip);
         EXPECT_EQ(loadFailure(), c.message) << c.what;

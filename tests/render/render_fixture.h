@@ -109,11 +109,11 @@ class RenderTest : public ::testing::Test {
         fake::clearScripts();
         resetProgramState();
         fake::graphicsState().meshes[shipPath] = smallShip();
-        windowClass.cbSize = sizeof(WNDCLASSEXA);
-        windowClass.lpfnWndProc = windowProc;
-        windowClass.lpszClassName = "D3D9WindowClass";
-        RegisterClassExA(&windowClass);
-        mainWindow = createMainWindow(windowClass);
+        windowClass_.cbSize = sizeof(WNDCLASSEXA);
+        windowClass_.lpfnWndProc = windowProc;
+        windowClass_.lpszClassName = "D3D9WindowClass";
+        RegisterClassExA(&windowClass_);
+        mainWindow = createMainWindow(windowClass_);
         ASSERT_NE(mainWindow, nullptr);
         fake::clearCalls();
     }
@@ -144,7 +144,7 @@ class RenderTest : public ::testing::Test {
         return lines;
     }
 
-    WNDCLASSEXA windowClass;
+    WNDCLASSEXA windowClass_;
 };
 
 } // namespace rendertest

@@ -311,17 +311,17 @@ class StateShadowTest : public ::testing::Test {
         resetInputGlobals();
         resetRenderGlobals();
         resetCameraGlobals();
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = windowProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "StateShadowTest";
-        ASSERT_NE(RegisterClassExA(&windowClass), 0);
-        mainWindow = createMainWindow(windowClass);
+        windowClass_.cbSize = sizeof windowClass_;
+        windowClass_.lpfnWndProc = windowProc;
+        windowClass_.hInstance = GetModuleHandleA(nullptr);
+        windowClass_.lpszClassName = "StateShadowTest";
+        ASSERT_NE(RegisterClassExA(&windowClass_), 0);
+        mainWindow = createMainWindow(windowClass_);
         ASSERT_NE(mainWindow, nullptr);
         ShowWindow(mainWindow, SW_SHOWNORMAL);
         ASSERT_TRUE(initApplication());
-        gl = glDeviceOf(device);
-        ASSERT_NE(gl, nullptr);
+        gl_ = glDeviceOf(device);
+        ASSERT_NE(gl_, nullptr);
     }
 
     void TearDown() override {
@@ -332,7 +332,7 @@ class StateShadowTest : public ::testing::Test {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         }
-        UnregisterClassA("StateShadowTest", windowClass.hInstance);
+        UnregisterClassA("StateShadowTest", windowClass_.hInstance);
     }
 
     // One frame as the main loop makes it, without new input.
@@ -348,13 +348,13 @@ class StateShadowTest : public ::testing::Test {
         installWatch();
         frame();
         removeWatch();
-        EXPECT_EQ(asList(lastFrameCounts(*gl)), asList(watched.counts))
+        EXPECT_EQ(asList(lastFrameCounts(*gl_)), asList(watched.counts))
             << "the device counted exactly the GL calls it made";
         return watched;
     }
 
-    WNDCLASSEXA windowClass{};
-    GlDevice* gl = nullptr;
+    WNDCLASSEXA windowClass_{};
+    GlDevice* gl_ = nullptr;
 };
 
 TEST_F(StateShadowTest, ASecondIdenticalFrameChangesOnlyWhatDiffers) {

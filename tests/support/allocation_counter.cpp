@@ -9,20 +9,24 @@ thread_local bool counting = false;
 thread_local long allocations = 0;
 
 void* countedAllocation(std::size_t size) {
-    if (counting)
+    if (counting) {
         ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;
+    }
     throw std::bad_alloc();
 }
 
 void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
-    if (counting)
+    if (counting) {
         ++allocations;
+    }
     const std::size_t a = static_cast<std::size_t>(alignment);
     const std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded))
+    if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) {
         return p;
+    }
     throw std::bad_alloc();
 }
 
@@ -82,13 +86,15 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 // operator new and goes back through the free above, which a sanitizer
 // reports as a mismatch.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (counting)
+    if (counting) {
         ++allocations;
+    }
     return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (counting)
+    if (counting) {
         ++allocations;
+    }
     return std::malloc(size == 0 ? 1 : size);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {

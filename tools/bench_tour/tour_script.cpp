@@ -43,13 +43,13 @@ std::vector<Step> tourSteps() {
     s.push_back({90, {keyW}, 3, 0});
     s.push_back({40, {keyD}});
     s.push_back({20, {keyE}});
-    press(s, key2); // Spectator
+    press(s, key2);                   // Spectator
     s.push_back({20, {}, 30, 6});     // turn round towards the middle, look down
     s.push_back({60, {keyW}, -2, 0}); // forward along the view
     press(s, key3);                   // Flight
     s.push_back({90, {keyW}, 1, 0});  // roll
     s.push_back({30, {keyA}});        // yaw
-    press(s, keyP); // parallax on
+    press(s, keyP);                   // parallax on
     s.push_back({60, {}, 2, 0});
     press(s, keyT); // colour map off
     s.push_back({45, {keyW}});

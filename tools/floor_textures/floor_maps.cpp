@@ -22,24 +22,24 @@ constexpr int noiseScale = floorUnitsPerTile;
 
 // Seeds, one per independent pattern.
 enum Seed : std::uint32_t {
-    warpU = 101,
-    warpV = 102,
-    chips = 103,
-    surface = 104,
-    pits = 105,
-    mortarGrain = 106,
-    stoneHeight = 107,
-    tiltU = 108,
-    tiltV = 109,
-    palette = 110,
-    brightness = 111,
-    mottling = 112,
-    tint = 113,
-    stains = 114,
-    grain = 115,
-    wear = 116,
-    stoneWear = 117,
-    stoneGloss = 118,
+    WarpU = 101,
+    WarpV = 102,
+    Chips = 103,
+    Surface = 104,
+    Pits = 105,
+    MortarGrain = 106,
+    StoneHeight = 107,
+    TiltU = 108,
+    TiltV = 109,
+    Palette = 110,
+    Brightness = 111,
+    Mottling = 112,
+    Tint = 113,
+    Stains = 114,
+    Grain = 115,
+    Wear = 116,
+    StoneWear = 117,
+    StoneGloss = 118,
 };
 
 struct Rgb {
@@ -95,31 +95,31 @@ double smoothStep(double edge0, double edge1, double x) {
 TexelSample sampleTexel(double u, double v) {
     static const FlagstoneLayout layout{6 * floorUnitsPerTile, 0.9, 0.22, 17};
     TexelSample t;
-    t.u = u + (fractalNoise(u, v, 6 * noiseScale, 3, Seed::warpU) - 0.5) * 2.0 * warpAmplitude;
-    t.v = v + (fractalNoise(u, v, 6 * noiseScale, 3, Seed::warpV) - 0.5) * 2.0 * warpAmplitude;
+    t.u = u + (fractalNoise(u, v, 6 * noiseScale, 3, Seed::WarpU) - 0.5) * 2.0 * warpAmplitude;
+    t.v = v + (fractalNoise(u, v, 6 * noiseScale, 3, Seed::WarpV) - 0.5) * 2.0 * warpAmplitude;
     t.stone = sampleStone(layout, t.u, t.v);
 
     // Some stones are worn round, others keep sharper edges.
     const auto stoneId = static_cast<std::uint32_t>(t.stone.stone);
-    const double stoneWear = hashUnit(stoneId, 0, Seed::stoneWear);
+    const double stoneWear = hashUnit(stoneId, 0, Seed::StoneWear);
     const double chip =
-        chipDepth * (0.5 + stoneWear) * fractalNoise(u, v, 48 * noiseScale, 3, Seed::chips);
+        chipDepth * (0.5 + stoneWear) * fractalNoise(u, v, 48 * noiseScale, 3, Seed::Chips);
     const double bevel = bevelWidth * (0.6 + 0.8 * stoneWear);
     const double across = clamp01((t.stone.edgeDistance - mortarHalfWidth - chip) / bevel);
     t.rim = across * (2.0 - across);
 
     // A slope noiseScale floor unit across the stone.
-    const double tilt = ((hashUnit(stoneId, 0, Seed::tiltU) - 0.5) * (t.u - t.stone.centreU) +
-                         (hashUnit(stoneId, 0, Seed::tiltV) - 0.5) * (t.v - t.stone.centreV)) *
+    const double tilt = ((hashUnit(stoneId, 0, Seed::TiltU) - 0.5) * (t.u - t.stone.centreU) +
+                         (hashUnit(stoneId, 0, Seed::TiltV) - 0.5) * (t.v - t.stone.centreV)) *
                         floorUnitsPerTile;
-    const double face = 0.78 + 0.14 * hashUnit(stoneId, 0, Seed::stoneHeight) + 0.9 * tilt +
-                        0.10 * (fractalNoise(u, v, 8 * noiseScale, 5, Seed::surface) - 0.5) +
-                        0.015 * (valueNoise(u, v, 128 * noiseScale, Seed::pits) - 0.5);
-    const double mortar = 0.08 + 0.08 * fractalNoise(u, v, 64 * noiseScale, 2, Seed::mortarGrain);
+    const double face = 0.78 + 0.14 * hashUnit(stoneId, 0, Seed::StoneHeight) + 0.9 * tilt +
+                        0.10 * (fractalNoise(u, v, 8 * noiseScale, 5, Seed::Surface) - 0.5) +
+                        0.015 * (valueNoise(u, v, 128 * noiseScale, Seed::Pits) - 0.5);
+    const double mortar = 0.08 + 0.08 * fractalNoise(u, v, 64 * noiseScale, 2, Seed::MortarGrain);
     t.height = clamp01(mortar + (face - mortar) * t.rim);
 
-    const double worn = smoothStep(0.52, 0.72, fractalNoise(u, v, 5 * noiseScale, 4, Seed::wear));
-    const double stoneGloss = satinGloss + satinSpread * hashUnit(stoneId, 0, Seed::stoneGloss) +
+    const double worn = smoothStep(0.52, 0.72, fractalNoise(u, v, 5 * noiseScale, 4, Seed::Wear));
+    const double stoneGloss = satinGloss + satinSpread * hashUnit(stoneId, 0, Seed::StoneGloss) +
                               wornGloss * worn * (0.5 + stoneWear);
     t.gloss = clamp01(mortarGloss + (stoneGloss - mortarGloss) * t.rim * t.rim);
     return t;
@@ -127,11 +127,11 @@ TexelSample sampleTexel(double u, double v) {
 
 Rgb stoneColor(const TexelSample& t, double u, double v, std::uint32_t texelHash) {
     const auto stoneId = static_cast<std::uint32_t>(t.stone.stone);
-    const Rgb base = stonePalette[hash3(stoneId, 0, Seed::palette) % paletteSize];
-    const double bright = 0.9 + 0.3 * hashUnit(stoneId, 0, Seed::brightness);
-    const double mottle = 0.84 + 0.34 * fractalNoise(u, v, 6 * noiseScale, 4, Seed::mottling);
-    const double warm = (fractalNoise(u, v, 4 * noiseScale, 3, Seed::tint) - 0.5) * 0.12;
-    const double stainNoise = fractalNoise(u, v, 10 * noiseScale, 4, Seed::stains);
+    const Rgb base = stonePalette[hash3(stoneId, 0, Seed::Palette) % paletteSize];
+    const double bright = 0.9 + 0.3 * hashUnit(stoneId, 0, Seed::Brightness);
+    const double mottle = 0.84 + 0.34 * fractalNoise(u, v, 6 * noiseScale, 4, Seed::Mottling);
+    const double warm = (fractalNoise(u, v, 4 * noiseScale, 3, Seed::Tint) - 0.5) * 0.12;
+    const double stainNoise = fractalNoise(u, v, 10 * noiseScale, 4, Seed::Stains);
     const double stain = stainNoise > 0.6 ? 1.0 - 0.9 * (stainNoise - 0.6) : 1.0;
     const double speck = 0.96 + 0.08 * static_cast<double>(texelHash >> 24) / 255.0;
     const double edgeDirt = 0.78 + 0.22 * t.rim;
@@ -142,7 +142,7 @@ Rgb stoneColor(const TexelSample& t, double u, double v, std::uint32_t texelHash
 Rgb texelColor(const TexelSample& t, double u, double v, std::uint32_t texelHash) {
     const double grain = 0.85 + 0.3 * static_cast<double>((texelHash >> 8) & 0xFF) / 255.0;
     const double mortarShade =
-        (0.8 + 0.4 * fractalNoise(u, v, 32 * noiseScale, 3, Seed::mortarGrain)) * grain;
+        (0.8 + 0.4 * fractalNoise(u, v, 32 * noiseScale, 3, Seed::MortarGrain)) * grain;
     const Rgb mortar = {mortarColor.r * mortarShade, mortarColor.g * mortarShade,
                         mortarColor.b * mortarShade};
     const Rgb stone = stoneColor(t, u, v, texelHash);
@@ -203,7 +203,7 @@ FloorMaps buildFloorMaps(int size) {
             gloss[static_cast<std::size_t>(y) * size + x] = t.gloss;
             *dds::texelAt(maps.height, x, y) = toByte(t.height);
             const std::uint32_t texelHash =
-                hash3(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), Seed::grain);
+                hash3(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), Seed::Grain);
             putColor(maps.color, x, y, texelColor(t, u, v, texelHash));
         }
     }

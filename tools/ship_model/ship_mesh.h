@@ -14,7 +14,7 @@
 
 namespace ship_model {
 
-enum Material : int { hull = 0, canopy = 1, engineGlow = 2, trim = 3, accent = 4 };
+enum Material : int { Hull = 0, Canopy = 1, EngineGlow = 2, Trim = 3, Accent = 4 };
 inline constexpr int materialCount = 5;
 
 struct Vertex {

@@ -85,7 +85,7 @@ void addNozzle(ShipMesh& mesh, double cx, double cy, Station start, Station end)
     addFacetedSurface(mesh,
                       {circle(cx, cy, start.z, start.radius, nozzleFacets),
                        circle(cx, cy, end.z, end.radius, nozzleFacets)},
-                      true, Facing::Outward, Material::trim);
+                      true, Facing::Outward, Material::Trim);
     const double innerRadius = end.radius * 0.86, throatRadius = end.radius * 0.68;
     const double throatZ = end.z - (end.z - start.z) * 0.6;
     const auto outer = circle(cx, cy, end.z, end.radius, nozzleFacets);
@@ -93,12 +93,12 @@ void addNozzle(ShipMesh& mesh, double cx, double cy, Station start, Station end)
     for (int j = 0; j < nozzleFacets; ++j) {
         const int k = (j + 1) % nozzleFacets;
         addFlatPolygon(mesh, {outer[j], outer[k], inner[k], inner[j]}, {cx, cy, end.z - 1.0},
-                       Material::trim);
+                       Material::Trim);
     }
     const auto throat = circle(cx, cy, throatZ, throatRadius, nacelleSegments);
     addSmoothSurface(mesh, {circle(cx, cy, end.z, innerRadius, nacelleSegments), throat}, true,
-                     Facing::Inward, Material::engineGlow);
-    addFlatPolygon(mesh, throat, {cx, cy, throatZ - 1.0}, Material::engineGlow);
+                     Facing::Inward, Material::EngineGlow);
+    addFlatPolygon(mesh, throat, {cx, cy, throatZ - 1.0}, Material::EngineGlow);
 }
 
 // A tapered blade (wing or fin) between two sections, each given by its
@@ -141,27 +141,27 @@ void addNacelle(ShipMesh& mesh) {
                               {3.9, 0.48},
                               {4.3, 0.44}},
                              nacelleSegments),
-                     true, Facing::Outward, Material::hull);
+                     true, Facing::Outward, Material::Hull);
     addSmoothSurface(mesh, revolve(cx, cy, {{0.20, 0.36}, {0.32, 0.36}}, nacelleSegments), true,
-                     Facing::Inward, Material::trim);
+                     Facing::Inward, Material::Trim);
     addFlatPolygon(mesh, circle(cx, cy, 0.32, 0.36, nacelleSegments), {cx, cy, 1.0},
-                   Material::trim);
+                   Material::Trim);
     addSmoothSurface(mesh,
                      revolve(cx, cy,
                              {{0.32, 0.18}, {0.22, 0.16}, {0.13, 0.12}, {0.07, 0.07}, {0.04, 0.0}},
                              nacelleSegments),
-                     true, Facing::Outward, Material::trim);
+                     true, Facing::Outward, Material::Trim);
     addNozzle(mesh, cx, cy, {4.3, 0.44}, {4.85, 0.38});
 }
 
 // A gun pod along Z at the tip of the +X wing: a red muzzle and a dark barrel.
 void addWingTipGun(ShipMesh& mesh, double cx, double cy) {
     addSmoothSurface(mesh, revolve(cx, cy, {{0.55, 0.0}, {0.6, 0.03}, {1.1, 0.07}}, 16), true,
-                     Facing::Outward, Material::accent);
+                     Facing::Outward, Material::Accent);
     addSmoothSurface(
         mesh,
         revolve(cx, cy, {{1.1, 0.07}, {1.4, 0.09}, {3.5, 0.1}, {3.85, 0.09}, {3.95, 0.0}}, 16),
-        true, Facing::Outward, Material::trim);
+        true, Facing::Outward, Material::Trim);
 }
 
 } // namespace
@@ -173,8 +173,8 @@ void addFuselage(ShipMesh& mesh) {
         const double t = static_cast<double>(i) / (fuselageStations - 1);
         rings.push_back(fuselageRing(0.55 * t * t + 0.45 * t));
     }
-    addSmoothSurface(mesh, rings, true, Facing::Outward, Material::hull);
-    addFlatPolygon(mesh, rings.back(), {0.0, 0.0, tailZ - 1.0}, Material::trim);
+    addSmoothSurface(mesh, rings, true, Facing::Outward, Material::Hull);
+    addFlatPolygon(mesh, rings.back(), {0.0, 0.0, tailZ - 1.0}, Material::Trim);
     addNozzle(mesh, 0.0, 0.0, {tailZ, 0.42}, {tailZ + 0.45, 0.36});
 }
 
@@ -197,13 +197,13 @@ void addCanopy(ShipMesh& mesh) {
         }
         grid.push_back(ring);
     }
-    addSmoothSurface(mesh, grid, true, Facing::Outward, Material::canopy);
+    addSmoothSurface(mesh, grid, true, Facing::Outward, Material::Canopy);
 }
 
 void addWings(ShipMesh& mesh) {
     const std::size_t first = mesh.triangles.size();
     addBlade(mesh, {{0.7, -0.05, -0.9}, {0.7, -0.05, 3.0}, 0.22, {0, 1, 0}},
-             {{4.5, -0.22, 2.0}, {4.5, -0.22, 3.3}, 0.07, {0, 1, 0}}, Material::hull);
+             {{4.5, -0.22, 2.0}, {4.5, -0.22, 3.3}, 0.07, {0, 1, 0}}, Material::Hull);
     addWingTipGun(mesh, 4.55, -0.22);
     mirrorAcrossX(mesh, first);
 }
@@ -217,7 +217,7 @@ void addEngines(ShipMesh& mesh) {
 void addFins(ShipMesh& mesh) {
     // The dorsal fin on the fuselage's back.
     addBlade(mesh, {{0, 0.40, 1.0}, {0, 0.40, 3.3}, 0.14, {1, 0, 0}},
-             {{0, 1.70, 2.7}, {0, 1.70, 3.55}, 0.05, {1, 0, 0}}, Material::accent);
+             {{0, 1.70, 2.7}, {0, 1.70, 3.55}, 0.05, {1, 0, 0}}, Material::Accent);
     // A fin on top of each nacelle, canted outward.
     const std::size_t first = mesh.triangles.size();
     const double cant = 25.0 / 180.0 * pi;
@@ -227,7 +227,7 @@ void addFins(ShipMesh& mesh) {
     const Vec3 rootPoint = base + up * 0.35, tipPoint = base + up * 1.1;
     addBlade(mesh, {{rootPoint.x, rootPoint.y, 3.0}, {rootPoint.x, rootPoint.y, 4.25}, 0.1, across},
              {{tipPoint.x, tipPoint.y, 3.85}, {tipPoint.x, tipPoint.y, 4.45}, 0.04, across},
-             Material::accent);
+             Material::Accent);
     mirrorAcrossX(mesh, first);
 }
 

@@ -18,8 +18,9 @@ std::string documentedExample() {
     const std::string all = text.str();
     const std::size_t begin = all.find("```glsl\n");
     const std::size_t end = all.find("```", begin + 8);
-    if (begin == std::string::npos || end == std::string::npos)
+    if (begin == std::string::npos || end == std::string::npos) {
         return {};
+    }
     return all.substr(begin + 8, end - begin - 8);
 }
 
@@ -35,8 +36,9 @@ std::string minimalEffect(const std::string& extra = "") {
 
 int lineOf(const std::string& text, const std::string& needle) {
     const std::size_t at = text.find(needle);
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return -1;
+    }
     return 1 + static_cast<int>(
                    std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
@@ -132,8 +134,8 @@ TEST(EffectParser, StageSourceCallsThePassFunctionAndRemapsDepthOnlyWhenAsked) {
     EXPECT_NE(remapped.find("gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;"),
               std::string::npos);
     EXPECT_EQ(fragment.find("gl_Position.z ="), std::string::npos);
-    // The file's line 1 is the source's line 1 + kStageHeaderLines.
-    EXPECT_EQ(lineOf(vertex, "uniform mat4 m;"), 1 + kStageHeaderLines);
+    // The file's line 1 is the source's line 1 + stageHeaderLines.
+    EXPECT_EQ(lineOf(vertex, "uniform mat4 m;"), 1 + stageHeaderLines);
 }
 
 TEST(EffectParser, FlattensNestedStructMembers) {
@@ -144,8 +146,9 @@ TEST(EffectParser, FlattensNestedStructMembers) {
     std::vector<EffectMessage> errors;
     ASSERT_TRUE(parseEffect(text, effect, errors)) << errors[0].message;
     std::vector<std::string> names;
-    for (const EffectParameter& p : effect.parameters)
+    for (const EffectParameter& p : effect.parameters) {
         names.push_back(p.name);
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"m", "o.inner.a", "o.inner.b", "o.c", "o.d"}));
     EXPECT_EQ(effect.parameters[findParameter(effect, "o.inner.b")].type,
               EffectParameterType::Float);
@@ -221,6 +224,7 @@ TEST(EffectParser, RefusesMalformedDeclarationsAtTheirLine) {
         const char* message; // part of the message
         int line = 2;
     };
+    // clang-format off
     const Case cases[] = {
         {"#version 330 core", "#version"},
         {"in vec3 p : FOO;", "unknown semantic 'FOO'"},
@@ -228,36 +232,32 @@ TEST(EffectParser, RefusesMalformedDeclarationsAtTheirLine) {
         {"in vec3 p2 : POSITION;", "used twice", 3},
         {"uniform float a[2];", "arrays"},
         {"uniform float a = 1.0;", "one parameter per"},
-        {"uniform Block { float x; };", "uniform blocks"},
+        {"uniform Block {float x;};", "uniform blocks"},
         {"uniform ivec2 i;", "'ivec2' is not supported"},
         {"uniform mat4 m;", "declared twice"},
         {"layout(location = 0) in vec3 q;", "'layout' is not allowed"},
-        {"struct S { sampler2D s; }; uniform S s;", "samplers inside structs"},
-        {"struct S { float f[2]; }; uniform S s;", "array members"},
-        {"sampler m { filter = point; }", "not a sampler2D parameter"},
-        {"uniform sampler2D t; sampler t { filter = blurry; }", "invalid value 'blurry'"},
-        {"uniform sampler2D t; sampler t { maxAnisotropy = 17; }", "invalid value '17'"},
-        {"uniform sampler2D t; sampler t { wrap = clamp; }", "unknown sampler setting"},
-        {"uniform sampler2D t; sampler t { } sampler t { }", "declared twice"},
-        {"technique T2 { pass P { vertex = vs; fragment = fs; culling = none; } }",
-         "unknown pass setting"},
-        {"technique T2 { pass P { vertex = vs; fragment = fs; cull = left; } }",
-         "invalid value 'left'"},
-        {"technique T2 { pass P { vertex = vs; vertex = vs; } }", "set twice"},
-        {"technique T2 { pass P { fragment = fs; } }", "no vertex function"},
-        {"technique T2 { pass P { vertex = nothing; fragment = fs; } }",
-         "'nothing' is not defined"},
-        {"technique T2 { pass P { vertex = fs; fragment = fs; } }", "vertex and a fragment"},
-        {"technique T2 { pass P { vertex = vs; fragment = fs; } pass P { vertex = vs; fragment = "
-         "fs; } }",
-         "declared twice"},
-        {"technique T { pass P { vertex = vs; fragment = fs; } }", "declared twice", 7},
-        {"technique T2 { }", "has no pass"},
+        {"struct S {sampler2D s;}; uniform S s;", "samplers inside structs"},
+        {"struct S {float f[2];}; uniform S s;", "array members"},
+        {"sampler m {filter = point;}", "not a sampler2D parameter"},
+        {"uniform sampler2D t; sampler t {filter = blurry;}", "invalid value 'blurry'"},
+        {"uniform sampler2D t; sampler t {maxAnisotropy = 17;}", "invalid value '17'"},
+        {"uniform sampler2D t; sampler t {wrap = clamp;}", "unknown sampler setting"},
+        {"uniform sampler2D t; sampler t {} sampler t {}", "declared twice"},
+        {"technique T2 {pass P {vertex = vs; fragment = fs; culling = none;}}", "unknown pass setting"},
+        {"technique T2 {pass P {vertex = vs; fragment = fs; cull = left;}}", "invalid value 'left'"},
+        {"technique T2 {pass P {vertex = vs; vertex = vs;}}", "set twice"},
+        {"technique T2 {pass P {fragment = fs;}}", "no vertex function"},
+        {"technique T2 {pass P {vertex = nothing; fragment = fs;}}", "'nothing' is not defined"},
+        {"technique T2 {pass P {vertex = fs; fragment = fs;}}", "vertex and a fragment"},
+        {"technique T2 {pass P {vertex = vs; fragment = fs;} pass P {vertex = vs; fragment = fs;}}", "declared twice"},
+        {"technique T {pass P {vertex = vs; fragment = fs;}}", "declared twice", 7},
+        {"technique T2 {}", "has no pass"},
         {"out vec4 second;", "only one fragment output", 4},
         {"}", "unmatched '}'"},
         {"/* never closed", "unterminated comment"},
         {"float caf\xC3\xA9;", "printable ASCII"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const std::string text = minimalEffect(c.extra);
         EffectFile effect;
@@ -276,15 +276,16 @@ TEST(EffectParser, RefusesFilesMissingWholeParts) {
         std::string text;
         const char* message;
     };
+    // clang-format off
     const Case cases[] = {
         {"out vec4 c;\nvoid f() {}\n", "no technique"},
-        {"void vs() {}\nvoid fs() {}\ntechnique T { pass P { vertex = vs; fragment = fs; } }\n",
-         "no fragment output"},
-        {"out vec4 c;\ntechnique T { pass P { vertex = vs;", "unexpected end of file"},
+        {"void vs() {}\nvoid fs() {}\ntechnique T {pass P {vertex = vs; fragment = fs;}}\n", "no fragment output"},
+        {"out vec4 c;\ntechnique T {pass P {vertex = vs;", "unexpected end of file"},
         {"out vec4 c;\nvoid vs() {\n", "unexpected end of file"},
         {"", "no fragment output"},
-        {std::string(kMaxEffectFileBytes + 1, ' '), "larger than"},
+        {std::string(maxEffectFileBytes + 1, ' '), "larger than"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EffectFile effect;
         std::vector<EffectMessage> errors;

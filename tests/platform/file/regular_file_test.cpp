@@ -16,25 +16,25 @@ namespace fs = std::filesystem;
 class RegularFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("vantorel_regular_file_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
+        folder_ = fs::temp_directory_path() /
+                  ("vantorel_regular_file_" + std::to_string(getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { fs::remove_all(folder_); }
 
     std::string write(const char* name, const std::string& bytes) {
-        const fs::path path = folder / name;
+        const fs::path path = folder_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
 
-    fs::path folder;
+    fs::path folder_;
 };
 
 TEST_F(RegularFile, ReadsWholeFilesAndHandlesTheLimit) {
     const std::string text = write("text", "0123456789");
-    const std::string link = (folder / "link").string();
+    const std::string link = (folder_ / "link").string();
     fs::create_symlink(text, link);
     struct Case {
         std::string path;
@@ -63,9 +63,9 @@ TEST_F(RegularFile, ReadsWholeFilesAndHandlesTheLimit) {
 // A FIFO with no writer would block an ordinary open for ever; a character
 // device would read without end. Both, and directories, are refused at once.
 TEST_F(RegularFile, RefusesWhatIsNotARegularFile) {
-    const std::string fifo = (folder / "fifo").string();
+    const std::string fifo = (folder_ / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string fifoLink = (folder / "fifo_link").string();
+    const std::string fifoLink = (folder_ / "fifo_link").string();
     fs::create_symlink(fifo, fifoLink);
     struct Case {
         std::string path;
@@ -75,8 +75,8 @@ TEST_F(RegularFile, RefusesWhatIsNotARegularFile) {
         {fifo, "not a regular file"},
         {fifoLink, "not a regular file"},
         {"/dev/zero", "not a regular file"},
-        {folder.string(), "not a regular file"},
-        {(folder / "missing").string(), "No such file"},
+        {folder_.string(), "not a regular file"},
+        {(folder_ / "missing").string(), "No such file"},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes;

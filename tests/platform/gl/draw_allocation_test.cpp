@@ -18,7 +18,7 @@ namespace {
 // Parameters of every kind the program sends, struct members with long names
 // among them (names past the small-string size are where a lookup that builds
 // a string would allocate).
-const char* const kLitEffect = R"(struct Light {
+const char* const litEffect = R"(struct Light {
     vec3 directionOfTheLight;
     vec4 diffuseColourOfTheLight;
 };
@@ -37,7 +37,7 @@ void fs() {
 technique PerPixelLighting { pass P0 { vertex = vs; fragment = fs; } pass P1 { vertex = vs; fragment = fs; } }
 )";
 
-const char kTriangleWithMaterial[] = R"(xof 0303txt 0032
+const char triangleWithMaterial[] = R"(xof 0303txt 0032
 Mesh {
   3; -0.5;-0.5;0.5;, 0;0.5;0.5;, 0.5;-0.5;0.5;;
   1; 3;0,1,2;;
@@ -45,36 +45,38 @@ Mesh {
 }
 )";
 
-const std::array<TexturedVertex, 6> kQuad = kFullScreenQuad;
+const std::array<TexturedVertex, 6> quadVertices = fullScreenQuad;
 
 class DrawAllocationTest : public GlDeviceTest {
   protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
         createDevice(windowedParameters(160, 120));
     }
 
     ID3DXMesh* loadTriangleMesh() {
         const std::string path = std::string(VANTOREL_BINARY_ROOT) + "/draw_allocation_test.x";
-        std::ofstream(path, std::ios::binary) << kTriangleWithMaterial;
+        std::ofstream(path, std::ios::binary) << triangleWithMaterial;
         ID3DXMesh* mesh = nullptr;
         ID3DXBuffer* materials = nullptr;
         DWORD count = 0;
         EXPECT_EQ(D3DXLoadMeshFromXA(path.c_str(), D3DXMESH_MANAGED, device_, nullptr, &materials,
                                      nullptr, &count, &mesh),
                   D3D_OK);
-        if (materials)
+        if (materials) {
             materials->Release();
+        }
         return keep(mesh);
     }
 };
 
 TEST_F(DrawAllocationTest, AFrameOfParametersPassesDrawsAndTextAllocatesNothing) {
-    ID3DXEffect* effect = loadEffect("lit", kLitEffect);
-    IDirect3DVertexBuffer9* quad = makeVertexBuffer(kQuad);
-    IDirect3DVertexDeclaration9* declaration = makeDeclaration(kTexturedElements);
+    ID3DXEffect* effect = loadEffect("lit", litEffect);
+    IDirect3DVertexBuffer9* quad = makeVertexBuffer(quadVertices);
+    IDirect3DVertexDeclaration9* declaration = makeDeclaration(texturedElements);
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(D3DXCreateTexture(device_, 2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture),
               D3D_OK);
@@ -88,8 +90,8 @@ TEST_F(DrawAllocationTest, AFrameOfParametersPassesDrawsAndTextAllocatesNothing)
     keep(font);
     ASSERT_NE(effect, nullptr);
     ASSERT_NE(mesh, nullptr);
-    const char kStatus[] = "FPS: 1234\nMultisample anti-aliasing: 4x\n\tCamera\n  Position: "
-                           "x:1.25 y:-0.50 z:3.00\nPress H to display help";
+    const char status[] = "FPS: 1234\nMultisample anti-aliasing: 4x\n\tCamera\n  Position: "
+                          "x:1.25 y:-0.50 z:3.00\nPress H to display help";
 
     D3DXMATRIX transform;
     transform.m11 = transform.m22 = transform.m33 = transform.m44 = 1.0f;
@@ -125,18 +127,20 @@ TEST_F(DrawAllocationTest, AFrameOfParametersPassesDrawsAndTextAllocatesNothing)
         }
         EXPECT_EQ(effect->End(), D3D_OK);
         RECT rect{4, 2, 160, 120};
-        EXPECT_GT(font->DrawTextA(nullptr, kStatus, -1, &rect, DT_EXPANDTABS, 0xFFFFFF00), 0);
+        EXPECT_GT(font->DrawTextA(nullptr, status, -1, &rect, DT_EXPANDTABS, 0xFFFFFF00), 0);
         EXPECT_EQ(device_->EndScene(), D3D_OK);
         EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     };
 
     // The first frames may build the driver's state for each draw; after
     // that a frame must not allocate.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         frame(0.0f);
+    }
     allocation_counter::startCountingAllocations();
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 5; ++i) {
         frame(0.01f * static_cast<float>(i));
+    }
     EXPECT_EQ(allocation_counter::stopCountingAllocations(), 0);
 }
 

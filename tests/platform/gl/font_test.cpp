@@ -8,14 +8,15 @@
 
 namespace {
 
-constexpr D3DCOLOR kYellow = 0xFFFFFF00;
+constexpr D3DCOLOR yellowText = 0xFFFFFF00;
 
 class FontTest : public GlDeviceTest {
   protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
         createDevice(windowedParameters(160, 120));
     }
 
@@ -32,7 +33,7 @@ class FontTest : public GlDeviceTest {
     void drawText(ID3DXFont* font, const char* text, RECT rect, DWORD format = DT_EXPANDTABS) {
         clear(0);
         ASSERT_EQ(device_->BeginScene(), D3D_OK);
-        EXPECT_GT(font->DrawTextA(nullptr, text, -1, &rect, format, kYellow), 0);
+        EXPECT_GT(font->DrawTextA(nullptr, text, -1, &rect, format, yellowText), 0);
         ASSERT_EQ(device_->EndScene(), D3D_OK);
         readBack();
     }
@@ -42,14 +43,16 @@ class FontTest : public GlDeviceTest {
     // The lit pixels' bounding box, or an empty box when nothing is lit.
     RECT litBox(const RECT& within) const {
         RECT box{within.right, within.bottom, within.left, within.top};
-        for (int y = within.top; y < within.bottom; ++y)
-            for (int x = within.left; x < within.right; ++x)
+        for (int y = within.top; y < within.bottom; ++y) {
+            for (int x = within.left; x < within.right; ++x) {
                 if (lit(x, y)) {
                     box.left = std::min<LONG>(box.left, x);
                     box.top = std::min<LONG>(box.top, y);
                     box.right = std::max<LONG>(box.right, x + 1);
                     box.bottom = std::max<LONG>(box.bottom, y + 1);
                 }
+            }
+        }
         return box;
     }
 
@@ -61,10 +64,12 @@ TEST(FontMatch, ArialBoldIsARealFace) {
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(std::ifstream(file).good()) << file;
     std::string lower = file;
-    for (char& c : lower)
+    for (char& c : lower) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find("liberation") == std::string::npos)
+    }
+    if (lower.find("liberation") == std::string::npos) {
         GTEST_SKIP() << "Liberation fonts not installed; matched " << file;
+    }
     EXPECT_NE(lower.find("bold"), std::string::npos) << file;
 }
 
@@ -78,12 +83,13 @@ TEST_F(FontTest, TextIsDrawnInItsColourInsideTheRectangleOnly) {
     EXPECT_GE(box.top, rect.top);
     EXPECT_LT(box.bottom, 20) << "one line of 8-point text";
     bool sawYellow = false;
-    for (int y = box.top; y < box.bottom; ++y)
+    for (int y = box.top; y < box.bottom; ++y) {
         for (int x = box.left; x < box.right; ++x) {
             const Rgba p = pixel(x, y);
             EXPECT_LE(p.b, 2) << "the text colour has no blue";
             sawYellow = sawYellow || (p.r > 240 && p.g > 240);
         }
+    }
     EXPECT_TRUE(sawYellow) << "solid glyph strokes take the full colour";
     savePng("font_status_line");
 }
@@ -126,9 +132,11 @@ TEST_F(FontTest, AlphaScalesTheCoverage) {
     ASSERT_EQ(device_->EndScene(), D3D_OK);
     readBack();
     int brightest = 0;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x)
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
             brightest = std::max(brightest, pixel(x, y).r);
+        }
+    }
     EXPECT_GT(brightest, 100);
     EXPECT_LT(brightest, 150) << "half alpha over black gives half brightness";
 }
@@ -141,7 +149,7 @@ TEST_F(FontTest, DrawingSurvivesAResetAndFailsCleanlyOnBadArguments) {
     drawText(font, "after reset", RECT{0, 0, 160, 120});
     const RECT box = litBox(whole());
     EXPECT_LT(box.left, box.right);
-    EXPECT_EQ(font->DrawTextA(nullptr, nullptr, -1, nullptr, 0, kYellow), 0);
+    EXPECT_EQ(font->DrawTextA(nullptr, nullptr, -1, nullptr, 0, yellowText), 0);
 
     ID3DXFont* none = reinterpret_cast<ID3DXFont*>(1);
     EXPECT_LT(D3DXCreateFontA(nullptr, -10, 0, FW_BOLD, 1, FALSE, 0, 0, 0, 0, "Arial", &none), 0);

@@ -43,12 +43,14 @@ Matrix4 multiply(const Matrix4& a, const Matrix4& b) {
     const float* q = &b.m11;
     Matrix4 r;
     float* o = &r.m11;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             o[i * 4 + j] = 0;
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < 4; ++k) {
                 o[i * 4 + j] += p[i * 4 + k] * q[k * 4 + j];
+            }
         }
+    }
     return r;
 }
 
@@ -56,9 +58,11 @@ std::array<float, 4> transform(Vec3 v, const Matrix4& m) {
     const float* e = &m.m11;
     std::array<float, 4> r{};
     const float in[4] = {v.x, v.y, v.z, 1};
-    for (int j = 0; j < 4; ++j)
-        for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 4; ++j) {
+        for (int k = 0; k < 4; ++k) {
             r[j] += in[k] * e[k * 4 + j];
+        }
+    }
     return r;
 }
 
@@ -74,13 +78,15 @@ class GlDeviceDrawTest : public GlDeviceTest {
   protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
         createDevice(windowedParameters(160, 120));
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
-        effect_ = loadEffect("solid", kSolidEffect);
-        declaration_ = makeDeclaration(kPositionElements);
+        }
+        effect_ = loadEffect("solid", solidEffect);
+        declaration_ = makeDeclaration(positionElements);
         ASSERT_NE(effect_, nullptr);
     }
 
@@ -100,7 +106,7 @@ class GlDeviceDrawTest : public GlDeviceTest {
     IDirect3DVertexDeclaration9* declaration_ = nullptr;
 };
 
-const Rgba kBlack{0, 0, 0, 0}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255};
+const Rgba blackPixel{0, 0, 0, 0}, redPixel{255, 0, 0, 255}, greenPixel{0, 255, 0, 255};
 
 TEST_F(GlDeviceTest, ReportsTheDesktopModeAndSupportedSampleCounts) {
     D3DDISPLAYMODE mode;
@@ -127,8 +133,9 @@ TEST_F(GlDeviceTest, ReportsTheDesktopModeAndSupportedSampleCounts) {
                                                                     TRUE, type, &depthLevels);
         EXPECT_EQ(colorLevels, SUCCEEDED(color) ? 1u : 0u) << samples;
         EXPECT_EQ(depthLevels, SUCCEEDED(depth) ? 1u : 0u) << samples;
-        if (SUCCEEDED(color) && SUCCEEDED(depth))
+        if (SUCCEEDED(color) && SUCCEEDED(depth)) {
             ++supported;
+        }
     }
     EXPECT_GE(supported, 1) << "llvmpipe offers 4 samples";
     EXPECT_LT(direct3D_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_L8, TRUE,
@@ -179,17 +186,17 @@ TEST_F(GlDeviceDrawTest, ClearsColourAndDepth) {
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
     drawTriangle(clockwise(0.6f), "Solid", 0xFFFF0000);
     readBack();
-    EXPECT_TRUE(near(centre(), kBlack)) << centre();
+    EXPECT_TRUE(near(centre(), blackPixel)) << centre();
     drawTriangle(clockwise(0.4f), "Solid", 0xFF00FF00);
     readBack();
-    EXPECT_TRUE(near(centre(), kGreen)) << centre();
+    EXPECT_TRUE(near(centre(), greenPixel)) << centre();
     // A rectangle clears only its part; y counts from the top.
     clear(0);
     const D3DRECT top{0, 0, 160, 10};
     ASSERT_EQ(device_->Clear(1, &top, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
     readBack();
-    EXPECT_TRUE(near(pixel(5, 5), kRed)) << pixel(5, 5);
-    EXPECT_TRUE(near(pixel(5, 15), kBlack)) << pixel(5, 15);
+    EXPECT_TRUE(near(pixel(5, 5), redPixel)) << pixel(5, 5);
+    EXPECT_TRUE(near(pixel(5, 15), blackPixel)) << pixel(5, 15);
     EXPECT_LT(device_->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), 0);
 }
 
@@ -200,9 +207,9 @@ TEST_F(GlDeviceDrawTest, KeepsTheNearerSurfaceWithDepthInZeroToOne) {
         Rgba expected;
     };
     const Case cases[] = {
-        {"Solid", 0.2f, 0.8f, kRed},     // the later, farther triangle is hidden
-        {"Solid", 0.8f, 0.2f, kGreen},   // the later, nearer one covers
-        {"NoDepth", 0.2f, 0.8f, kGreen}, // without the test the last one wins
+        {"Solid", 0.2f, 0.8f, redPixel},     // the later, farther triangle is hidden
+        {"Solid", 0.8f, 0.2f, greenPixel},   // the later, nearer one covers
+        {"NoDepth", 0.2f, 0.8f, greenPixel}, // without the test the last one wins
     };
     for (const Case& c : cases) {
         clear();
@@ -217,8 +224,8 @@ TEST_F(GlDeviceDrawTest, KeepsTheNearerSurfaceWithDepthInZeroToOne) {
         float z;
         Rgba expected;
     };
-    for (const Clip& c :
-         {Clip{-0.05f, kBlack}, Clip{0.05f, kRed}, Clip{0.95f, kRed}, Clip{1.05f, kBlack}}) {
+    for (const Clip& c : {Clip{-0.05f, blackPixel}, Clip{0.05f, redPixel}, Clip{0.95f, redPixel},
+                          Clip{1.05f, blackPixel}}) {
         clear();
         drawTriangle(clockwise(c.z), "NoDepth", 0xFFFF0000);
         readBack();
@@ -233,9 +240,9 @@ TEST_F(GlDeviceDrawTest, CullsCounterClockwiseTrianglesByDefault) {
         Rgba expected;
     };
     const Case cases[] = {
-        {clockwise(0.5f), "Solid", kRed},
-        {counterClockwise(0.5f), "Solid", kBlack},
-        {counterClockwise(0.5f), "NoCull", kRed},
+        {clockwise(0.5f), "Solid", redPixel},
+        {counterClockwise(0.5f), "Solid", blackPixel},
+        {counterClockwise(0.5f), "NoCull", redPixel},
     };
     for (const Case& c : cases) {
         clear();
@@ -265,13 +272,15 @@ TEST_F(GlDeviceDrawTest, PlacesAPointWhereTheRowVectorMatricesPredict) {
         draw(effect_, "Solid", declaration_, buffer, sizeof(Vec3), 1, D3DPT_POINTLIST);
         readBack();
         int lit = 0, litX = -1, litY = -1;
-        for (int yy = 0; yy < 120; ++yy)
-            for (int xx = 0; xx < 160; ++xx)
+        for (int yy = 0; yy < 120; ++yy) {
+            for (int xx = 0; xx < 160; ++xx) {
                 if (pixel(xx, yy).r > 128) {
                     ++lit;
                     litX = xx;
                     litY = yy;
                 }
+            }
+        }
         EXPECT_EQ(lit, 1);
         // A prediction on a pixel edge may light the neighbour it touches.
         EXPECT_LE(std::abs(litX - px) + std::abs(litY - py), 1)
@@ -282,15 +291,16 @@ TEST_F(GlDeviceDrawTest, PlacesAPointWhereTheRowVectorMatricesPredict) {
 TEST_F(GlDeviceTest, ResolvesMultisampledEdges) {
     DWORD levels = 0;
     if (FAILED(direct3D_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
-                                                     D3DMULTISAMPLE_4_SAMPLES, &levels)))
+                                                     D3DMULTISAMPLE_4_SAMPLES, &levels))) {
         GTEST_SKIP() << "no 4-sample support";
+    }
     for (const D3DMULTISAMPLE_TYPE type : {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_4_SAMPLES}) {
         createDevice(windowedParameters(160, 120, type));
         int samples = 0;
         backBufferSize(*gl_, nullptr, nullptr, &samples);
         EXPECT_EQ(samples, type == D3DMULTISAMPLE_NONE ? 1 : 4);
-        ID3DXEffect* effect = loadEffect("solid", kSolidEffect);
-        IDirect3DVertexDeclaration9* declaration = makeDeclaration(kPositionElements);
+        ID3DXEffect* effect = loadEffect("solid", solidEffect);
+        IDirect3DVertexDeclaration9* declaration = makeDeclaration(positionElements);
         // A long, slanted edge.
         IDirect3DVertexBuffer9* buffer = makeVertexBuffer(
             std::array<Vec3, 3>{{{-1, -1, 0.5f}, {-0.9f, 1, 0.5f}, {1, -1, 0.5f}}});
@@ -302,17 +312,21 @@ TEST_F(GlDeviceTest, ResolvesMultisampledEdges) {
         draw(effect, "Solid", declaration, buffer, sizeof(Vec3), 1);
         readBack();
         int partial = 0;
-        for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 160; ++x)
-                if (pixel(x, y).r > 20 && pixel(x, y).r < 235)
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                if (pixel(x, y).r > 20 && pixel(x, y).r < 235) {
                     ++partial;
+                }
+            }
+        }
         if (type == D3DMULTISAMPLE_NONE) {
             EXPECT_EQ(partial, 0);
         } else {
             EXPECT_GT(partial, 60) << "edge pixels blend when resolved";
         }
-        for (IUnknown* o : objects_)
+        for (IUnknown* o : objects_) {
             o->Release();
+        }
         objects_.clear();
         EXPECT_EQ(device_->Release(), 0u);
         device_ = nullptr;
@@ -325,8 +339,9 @@ IDirect3DTexture9* makeQuadrantTexture(IDirect3DDevice9* device) {
     IDirect3DTexture9* texture = nullptr;
     EXPECT_EQ(D3DXCreateTexture(device, 2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture),
               D3D_OK);
-    if (!texture)
+    if (!texture) {
         return nullptr;
+    }
     EXPECT_EQ(texture->GetLevelCount(), 2u);
     IDirect3DSurface9* surface = nullptr;
     EXPECT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
@@ -334,8 +349,9 @@ IDirect3DTexture9* makeQuadrantTexture(IDirect3DDevice9* device) {
     EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
     EXPECT_GE(locked.Pitch, 8);
     const DWORD rows[2][2] = {{0x00FF0000, 0x0000FF00}, {0x000000FF, 0x00FFFFFF}};
-    for (int y = 0; y < 2; ++y)
+    for (int y = 0; y < 2; ++y) {
         std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, rows[y], 8);
+    }
     EXPECT_LT(surface->LockRect(&locked, nullptr, 0), 0) << "already locked";
     EXPECT_EQ(surface->UnlockRect(), D3D_OK);
     EXPECT_LT(surface->UnlockRect(), 0);
@@ -349,14 +365,16 @@ class GlTexturedTest : public GlDeviceTest {
   protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
         createDevice(windowedParameters(160, 120));
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
-        effect_ = loadEffect("textured", kTexturedEffect);
-        declaration_ = makeDeclaration(kTexturedElements);
-        quad_ = makeVertexBuffer(kFullScreenQuad);
+        }
+        effect_ = loadEffect("textured", texturedEffect);
+        declaration_ = makeDeclaration(texturedElements);
+        quad_ = makeVertexBuffer(fullScreenQuad);
         texture_ = keep(makeQuadrantTexture(device_));
         ASSERT_TRUE(effect_ && texture_);
         ASSERT_EQ(effect_->SetTexture("image", texture_), D3D_OK);
@@ -372,13 +390,14 @@ class GlTexturedTest : public GlDeviceTest {
     void expectQuadrants() {
         const Rgba expected[2][2] = {{{255, 0, 0, 255}, {0, 255, 0, 255}},
                                      {{0, 0, 255, 255}, {255, 255, 255, 255}}};
-        for (int qy = 0; qy < 2; ++qy)
+        for (int qy = 0; qy < 2; ++qy) {
             for (int qx = 0; qx < 2; ++qx) {
                 const Rgba got =
                     pixel(width_ / 4 + qx * width_ / 2, height_ / 4 + qy * height_ / 2);
                 EXPECT_TRUE(near(got, expected[qy][qx]))
                     << "quadrant " << qx << "," << qy << ": " << got;
             }
+        }
     }
 
     ID3DXEffect* effect_ = nullptr;
@@ -497,7 +516,7 @@ TEST_F(GlDeviceDrawTest, FailedCallsLeaveObjectsUsable) {
     EXPECT_LT(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), 0) << "past the buffer";
     EXPECT_LT(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), 0) << "past the buffer";
     EXPECT_LT(device_->SetStreamSource(1, buffer, 0, 12), 0);
-    EXPECT_LT(device_->SetTexture(kTextureUnitCount, nullptr), 0);
+    EXPECT_LT(device_->SetTexture(textureUnitCount, nullptr), 0);
     effect_->EndPass();
     effect_->End();
 
@@ -521,7 +540,7 @@ TEST_F(GlDeviceDrawTest, FailedCallsLeaveObjectsUsable) {
     clear();
     drawTriangle(clockwise(0.5f), "Solid", 0xFFFF0000);
     readBack();
-    EXPECT_TRUE(near(centre(), kRed)) << centre();
+    EXPECT_TRUE(near(centre(), redPixel)) << centre();
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kLightEffect = R"(struct Light {
+const char* const lightEffect = R"(struct Light {
     vec4 color;
     float scale;
 };
@@ -29,22 +29,24 @@ technique Double {
 )";
 
 // Covers the left half of the screen (x from -1 to 0).
-const std::array<float, 18> kLeftHalf = {-1, -1, 0.5f, -1, 1, 0.5f, 0, -1, 0.5f,
-                                         0,  -1, 0.5f, -1, 1, 0.5f, 0, 1,  0.5f};
+const std::array<float, 18> leftHalf = {-1, -1, 0.5f, -1, 1, 0.5f, 0, -1, 0.5f,
+                                        0,  -1, 0.5f, -1, 1, 0.5f, 0, 1,  0.5f};
 
 class GlEffectTest : public GlDeviceTest {
   protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
+        }
         createDevice(windowedParameters(160, 120));
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             return;
-        effect_ = loadEffect("light", kLightEffect);
+        }
+        effect_ = loadEffect("light", lightEffect);
         ASSERT_NE(effect_, nullptr);
-        declaration_ = makeDeclaration(kPositionElements);
-        half_ = makeVertexBuffer(kLeftHalf);
+        declaration_ = makeDeclaration(positionElements);
+        half_ = makeVertexBuffer(leftHalf);
         setLight(0.5f, 0.25f, 1.0f, 1.0f);
         const float noOffset[2] = {0, 0};
         ASSERT_EQ(effect_->SetValue("offset", noOffset, 8), D3D_OK);
@@ -165,8 +167,9 @@ TEST_F(GlEffectTest, RefusesUndeclaredNamesAndMismatchedTypesWithoutChangingAnyt
         {"SetFloat with no name", effect_->SetFloat(nullptr, 0.0f)},
         {"SetMatrix with no matrix", effect_->SetMatrix("unusedMatrix", nullptr)},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_LT(c.result, 0) << c.what;
+    }
     // A declared parameter that no shader reads is still a parameter.
     EXPECT_EQ(effect_->SetMatrix("unusedMatrix", &m), D3D_OK);
     EXPECT_EQ(effect_->SetValue("light.scale", data, 4), D3D_OK);
@@ -204,7 +207,7 @@ std::pair<HRESULT, std::string> load(IDirect3DDevice9* device, const std::string
 
 TEST_F(GlDeviceTest, ReportsCompileAndParseErrorsAsPathLineMessage) {
     createDevice(windowedParameters(32, 32));
-    const std::string valid = kLightEffect;
+    const std::string valid = lightEffect;
     struct Case {
         const char* name;
         std::string text;
@@ -233,8 +236,9 @@ TEST_F(GlDeviceTest, ReportsCompileAndParseErrorsAsPathLineMessage) {
         std::istringstream lines(text);
         std::set<std::string> distinct;
         int count = 0;
-        for (std::string line; std::getline(lines, line); ++count)
+        for (std::string line; std::getline(lines, line); ++count) {
             distinct.insert(line);
+        }
         EXPECT_EQ(static_cast<int>(distinct.size()), count) << c.name << ": " << text;
     }
     // A missing file gives no text, so the caller reports it in its own words;
@@ -256,8 +260,9 @@ TEST_F(GlDeviceTest, ReportsCompileAndParseErrorsAsPathLineMessage) {
 TEST_F(GlDeviceTest, MalformedFilesFailCleanly) {
     createDevice(windowedParameters(32, 32));
     std::string binary;
-    for (int i = 0; i < 512; ++i)
+    for (int i = 0; i < 512; ++i) {
         binary += static_cast<char>((i * 37) & 0xFF);
+    }
     const std::string cases[] = {
         binary,
         std::string((1u << 20) + 10, 'x'), // over the size limit

@@ -49,7 +49,7 @@ inline std::string writeEffectFile(const std::string& name, const std::string& t
 
 // Draws with one solid colour through `transform`; three techniques differ in
 // their pass states.
-inline const char* const kSolidEffect = R"(uniform mat4 transform;
+inline const char* const solidEffect = R"(uniform mat4 transform;
 uniform vec4 color;
 in vec3 position : POSITION;
 out vec4 fragColor;
@@ -61,7 +61,7 @@ technique NoDepth { pass P { vertex = vs; fragment = fs; depthTest = false; } }
 )";
 
 // Samples one texture over a full-screen quad, without filtering.
-inline const char* const kTexturedEffect = R"(uniform sampler2D image;
+inline const char* const texturedEffect = R"(uniform sampler2D image;
 sampler image { filter = point; address = clamp; }
 in vec3 position : POSITION;
 in vec2 texCoord : TEXCOORD0;
@@ -77,7 +77,7 @@ struct TexturedVertex {
 };
 
 // Two clockwise triangles covering the screen, v = 0 at the top.
-inline const std::array<TexturedVertex, 6> kFullScreenQuad = {{
+inline const std::array<TexturedVertex, 6> fullScreenQuad = {{
     {-1, 1, 0.5f, 0, 0},
     {1, 1, 0.5f, 1, 0},
     {-1, -1, 0.5f, 0, 1},
@@ -86,11 +86,11 @@ inline const std::array<TexturedVertex, 6> kFullScreenQuad = {{
     {1, -1, 0.5f, 1, 1},
 }};
 
-inline const D3DVERTEXELEMENT9 kPositionElements[] = {
+inline const D3DVERTEXELEMENT9 positionElements[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
     D3DDECL_END(),
 };
-inline const D3DVERTEXELEMENT9 kTexturedElements[] = {
+inline const D3DVERTEXELEMENT9 texturedElements[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
     {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
     D3DDECL_END(),
@@ -111,15 +111,18 @@ class GlDeviceTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (IUnknown* object : objects_)
+        for (IUnknown* object : objects_) {
             object->Release();
+        }
         if (device_) {
             EXPECT_EQ(device_->Release(), 0u) << "an object still holds the device";
         }
-        if (direct3D_)
+        if (direct3D_) {
             direct3D_->Release();
-        if (window_)
+        }
+        if (window_) {
             SDL_DestroyWindow(window_);
+        }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -139,8 +142,9 @@ class GlDeviceTest : public ::testing::Test {
 
     // Releases at tear-down, before the device.
     template <typename T> T* keep(T* object) {
-        if (object)
+        if (object) {
             objects_.push_back(object);
+        }
         return object;
     }
 
@@ -152,8 +156,9 @@ class GlDeviceTest : public ::testing::Test {
                                                      nullptr, &effect, &errors);
         EXPECT_EQ(hr, D3D_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer())
                                          : "");
-        if (errors)
+        if (errors) {
             errors->Release();
+        }
         return keep(effect);
     }
 
@@ -212,8 +217,9 @@ class GlDeviceTest : public ::testing::Test {
         {
             std::ofstream ppm(base + ".ppm", std::ios::binary);
             ppm << "P6\n" << width_ << " " << height_ << "\n255\n";
-            for (std::size_t i = 0; i < pixels_.size(); i += 4)
+            for (std::size_t i = 0; i < pixels_.size(); i += 4) {
                 ppm.write(reinterpret_cast<const char*>(&pixels_[i]), 3);
+            }
         }
         const std::string command = "convert '" + base + ".ppm' '" + base + ".png'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;

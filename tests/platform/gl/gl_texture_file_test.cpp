@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::string kTestData = VANTOREL_SOURCE_ROOT "/../shared/testdata/dds/";
+const std::string testData = VANTOREL_SOURCE_ROOT "/../shared/testdata/dds/";
 
 class GlTextureFileTest : public GlDeviceTest {
   protected:
@@ -22,55 +22,57 @@ class GlTextureFileTest : public GlDeviceTest {
         } else {
             ASSERT_EQ(device_->Reset(&p), D3D_OK);
         }
-        ID3DXEffect* effect = loadEffect("textured", kTexturedEffect);
+        ID3DXEffect* effect = loadEffect("textured", texturedEffect);
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(effect->SetTexture("image", texture), D3D_OK);
         clear();
-        draw(effect, "Textured", makeDeclaration(kTexturedElements),
-             makeVertexBuffer(kFullScreenQuad), sizeof(TexturedVertex), 2);
+        draw(effect, "Textured", makeDeclaration(texturedElements),
+             makeVertexBuffer(fullScreenQuad), sizeof(TexturedVertex), 2);
         readBack();
     }
 };
 
 TEST_F(GlTextureFileTest, DrawsDdsFilesAsTheirReferenceDecodes) {
-    if (!std::filesystem::exists(kTestData))
+    if (!std::filesystem::exists(testData)) {
         GTEST_SKIP() << "../shared/testdata is absent";
+    }
     struct Case {
         const char* dds;
         const char* png;
         int tolerance;
         bool redOnly = false; // a grey reference of a one-channel file
     };
+    // clang-format off
     const Case cases[] = {
         {"argb-32bpp_MipMaps-1.dds", "argb-32bpp_MipMaps-1.png", 1},
         {"uncompressed_rgb.dds", "uncompressed_rgb.png", 1},
         {"uncompressed_l.dds", "uncompressed_l.png", 1},
         {"dxt1-rgb-4bbp-noalpha_MipMaps-1.dds", "dxt1-rgb-4bbp-noalpha_MipMaps-1.png", 8},
-        {"dxt3-argb-8bbp-explicitalpha_MipMaps-1.dds", "dxt3-argb-8bbp-explicitalpha_MipMaps-1.png",
-         8},
-        {"dxt5-argb-8bbp-interpolatedalpha_MipMaps-1.dds",
-         "dxt5-argb-8bbp-interpolatedalpha_MipMaps-1.png", 8},
+        {"dxt3-argb-8bbp-explicitalpha_MipMaps-1.dds", "dxt3-argb-8bbp-explicitalpha_MipMaps-1.png", 8},
+        {"dxt5-argb-8bbp-interpolatedalpha_MipMaps-1.dds", "dxt5-argb-8bbp-interpolatedalpha_MipMaps-1.png", 8},
         {"ati1.dds", "ati1.png", 2, true},
         {"ati2.dds", "ati2.png", 2},
         {"bc5_unorm.dds", "bc5_unorm.png", 2},
     };
+    // clang-format on
     createDevice(windowedParameters(64, 64));
     ASSERT_TRUE(features(*gl_).rgtc);
     // Each file as the context samples it, then the RGTC files once more decoded
     // on the CPU, as for a context without RGTC.
     std::vector<Case> runs(std::begin(cases), std::end(cases));
-    for (const Case& c : cases)
-        if (std::string(c.dds).rfind("ati", 0) == 0 || std::string(c.dds).rfind("bc5", 0) == 0)
+    for (const Case& c : cases) {
+        if (std::string(c.dds).rfind("ati", 0) == 0 || std::string(c.dds).rfind("bc5", 0) == 0) {
             runs.push_back(c);
+        }
+    }
     for (std::size_t run = 0; run < runs.size(); ++run) {
         const Case& c = runs[run];
         gl_->glFeatures.rgtc = run < std::size(cases);
         SCOPED_TRACE(gl_->glFeatures.rgtc ? "as stored" : "decoded on the CPU");
         DecodedImage reference;
-        ASSERT_TRUE(readImageFile((kTestData + c.png).c_str(), reference)) << c.png;
+        ASSERT_TRUE(readImageFile((testData + c.png).c_str(), reference)) << c.png;
         IDirect3DTexture9* texture = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, (kTestData + c.dds).c_str(), &texture),
-                  D3D_OK)
+        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, (testData + c.dds).c_str(), &texture), D3D_OK)
             << c.dds;
         keep(texture);
         EXPECT_EQ(texture->GetLevelCount(), fullMipLevelCount(reference.width, reference.height))
@@ -79,9 +81,11 @@ TEST_F(GlTextureFileTest, DrawsDdsFilesAsTheirReferenceDecodes) {
         ASSERT_EQ(width_, static_cast<int>(reference.width));
         const std::vector<uint8_t>& expected = reference.levels[0].data;
         int worst = 0;
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            if (!c.redOnly || i % 4 == 0)
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (!c.redOnly || i % 4 == 0) {
                 worst = std::max(worst, std::abs(expected[i] - pixels_[i]));
+            }
+        }
         EXPECT_LE(worst, c.tolerance) << c.dds;
     }
     gl_->glFeatures.rgtc = true;
@@ -127,8 +131,8 @@ technique Textured { pass P { vertex = vs; fragment = fs; } }
         keep(texture);
         ASSERT_EQ(effect->SetTexture("image", texture), D3D_OK);
         clear();
-        draw(effect, "Textured", makeDeclaration(kTexturedElements),
-             makeVertexBuffer(kFullScreenQuad), sizeof(TexturedVertex), 2);
+        draw(effect, "Textured", makeDeclaration(texturedElements),
+             makeVertexBuffer(fullScreenQuad), sizeof(TexturedVertex), 2);
         readBack();
         for (std::size_t i = 0; i < decoded.size(); ++i) {
             const float value =
@@ -156,22 +160,23 @@ TEST_F(GlTextureFileTest, RefusesWhatItCannotShowAndLoadsBptcWhereOffered) {
               0);
     EXPECT_LT(D3DXCreateTexture(device_, 4, 4, 0, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture), 0);
     EXPECT_EQ(texture, nullptr);
-    if (!std::filesystem::exists(kTestData))
+    if (!std::filesystem::exists(testData)) {
         GTEST_SKIP() << "../shared/testdata is absent";
+    }
     for (const char* name :
          {"unimplemented_dxgi_format.dds", "unimplemented_pfflags.dds",
           "unimplemented_pixel_format.dds", "unsupported_bitcount.dds", "zero_mask_totals.dds"}) {
-        EXPECT_LT(D3DXCreateTextureFromFileA(device_, (kTestData + name).c_str(), &texture), 0)
+        EXPECT_LT(D3DXCreateTextureFromFileA(device_, (testData + name).c_str(), &texture), 0)
             << name;
         EXPECT_EQ(texture, nullptr);
     }
     const bool bptc = features(*gl_).bptc;
     for (const char* name : {"bc7-argb-8bpp_MipMaps-1.dds", "bc6h.dds"}) {
-        const HRESULT hr =
-            D3DXCreateTextureFromFileA(device_, (kTestData + name).c_str(), &texture);
+        const HRESULT hr = D3DXCreateTextureFromFileA(device_, (testData + name).c_str(), &texture);
         EXPECT_EQ(SUCCEEDED(hr), bptc) << name;
-        if (texture)
+        if (texture) {
             texture->Release();
+        }
         texture = nullptr;
     }
 }
@@ -194,12 +199,14 @@ Matrix4 floorViewProjection() {
     const float* a = &view.m11;
     const float* b = &projection.m11;
     float* o = &r.m11;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             o[i * 4 + j] = 0;
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < 4; ++k) {
                 o[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
+            }
         }
+    }
     return r;
 }
 
@@ -207,8 +214,9 @@ TEST_F(GlTextureFileTest, DrawsALitNormalMappedFloorAndSavesIt) {
     D3DPRESENT_PARAMETERS p = windowedParameters(640, 480);
     DWORD levels = 0;
     if (SUCCEEDED(direct3D_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
-                                                        D3DMULTISAMPLE_4_SAMPLES, &levels)))
+                                                        D3DMULTISAMPLE_4_SAMPLES, &levels))) {
         p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+    }
     createDevice(p);
     IDirect3DTexture9* colorMap = nullptr;
     IDirect3DTexture9* normalMap = nullptr;
@@ -267,9 +275,11 @@ TEST_F(GlTextureFileTest, DrawsALitNormalMappedFloorAndSavesIt) {
     };
     auto regionMean = [&](int x0, int y0) {
         int sum = 0;
-        for (int y = y0; y < y0 + 20; ++y)
-            for (int x = x0; x < x0 + 20; ++x)
+        for (int y = y0; y < y0 + 20; ++y) {
+            for (int x = x0; x < x0 + 20; ++x) {
                 sum += luminance(x, y);
+            }
+        }
         return sum / 400;
     };
     const int underLight = regionMean(310, 300), farCorner = regionMean(250, 150),
@@ -277,8 +287,9 @@ TEST_F(GlTextureFileTest, DrawsALitNormalMappedFloorAndSavesIt) {
     EXPECT_GT(underLight, 2 * farCorner + 10) << underLight << " vs " << farCorner;
     EXPECT_EQ(sky, 0);
     int distinct = 0;
-    for (int x = 200; x < 440; x += 4)
+    for (int x = 200; x < 440; x += 4) {
         distinct += std::abs(luminance(x, 320) - luminance(x + 2, 320)) > 3;
+    }
     EXPECT_GT(distinct, 5) << "the normal map and colour map give the floor texture";
 }
 

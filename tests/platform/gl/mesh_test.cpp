@@ -15,7 +15,7 @@ namespace {
 // (material 0, red) from x -0.9 to -0.1, the right one (material 1, green)
 // from 0.1 to 0.9, both from y -0.5 to 0.5. The materials are stated one in
 // place with a texture name and one by reference.
-const char kTwoSquares[] = R"(xof 0303txt 0032
+const char twoSquares[] = R"(xof 0303txt 0032
 Material green { 0;1;0;1;; 4; 0;0;0;; 0;0;0;; }
 Mesh squares {
   8;
@@ -31,7 +31,7 @@ Mesh squares {
 )";
 
 // One triangle wound counter-clockwise on screen, and no materials.
-const char kBackFacing[] = R"(xof 0303txt 0032
+const char backFacing[] = R"(xof 0303txt 0032
 Mesh { 3; -0.5;-0.5;0.5;, 0;0.5;0.5;, 0.5;-0.5;0.5;; 1; 3;0,2,1;; }
 )";
 
@@ -50,19 +50,19 @@ Matrix4 translation(float x, float y, float z) {
     return m;
 }
 
-const Rgba kBlack{0, 0, 0, 255};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const D3DCOLORVALUE kRedValue{1, 0, 0, 1};
-const D3DCOLORVALUE kGreenValue{0, 1, 0, 1};
-const D3DCOLORVALUE kWhiteValue{1, 1, 1, 1};
+const Rgba blackPixel{0, 0, 0, 255};
+const Rgba redPixel{255, 0, 0, 255};
+const Rgba greenPixel{0, 255, 0, 255};
+const D3DCOLORVALUE redValue{1, 0, 0, 1};
+const D3DCOLORVALUE greenValue{0, 1, 0, 1};
+const D3DCOLORVALUE whiteValue{1, 1, 1, 1};
 
 class GlMeshTest : public GlDeviceTest {
   protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
         createDevice(windowedParameters(160, 120));
-        effect_ = loadEffect("mesh_solid", kSolidEffect);
+        effect_ = loadEffect("mesh_solid", solidEffect);
         ASSERT_NE(effect_, nullptr);
     }
 
@@ -115,7 +115,7 @@ TEST_F(GlMeshTest, LoadsCountsLayoutAndMaterials) {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* materials = nullptr;
     DWORD count = 99;
-    ASSERT_EQ(load(writeFile("squares.x", kTwoSquares), &mesh, &materials, &count), D3D_OK);
+    ASSERT_EQ(load(writeFile("squares.x", twoSquares), &mesh, &materials, &count), D3D_OK);
     EXPECT_EQ(mesh->GetNumVertices(), 8u);
     EXPECT_EQ(mesh->GetNumFaces(), 4u);
     EXPECT_EQ(mesh->GetFVF(), D3DFVF_XYZ | D3DFVF_NORMAL);
@@ -155,14 +155,14 @@ TEST_F(GlMeshTest, AMeshWithoutMaterialsHasNoMaterialsBuffer) {
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* materials = reinterpret_cast<ID3DXBuffer*>(this); // must be overwritten
     DWORD count = 99;
-    ASSERT_EQ(load(writeFile("back.x", kBackFacing), &mesh, &materials, &count), D3D_OK);
+    ASSERT_EQ(load(writeFile("back.x", backFacing), &mesh, &materials, &count), D3D_OK);
     EXPECT_EQ(materials, nullptr);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(mesh->GetFVF(), D3DFVF_XYZ);
 }
 
 TEST_F(GlMeshTest, BadCallsAndFilesFailWithoutAMesh) {
-    const std::string good = writeFile("good.x", kTwoSquares);
+    const std::string good = writeFile("good.x", twoSquares);
     const std::string malformed = writeFile("bad.x", "xof 0303txt 0032 Mesh { 3; 0;0;0;; }");
     const std::string directory = std::string(VANTOREL_BINARY_ROOT);
     const std::string fifo =
@@ -203,33 +203,33 @@ TEST_F(GlMeshTest, BadCallsAndFilesFailWithoutAMesh) {
 
 TEST_F(GlMeshTest, EachSubsetDrawsWhereTheMatricesPutIt) {
     ID3DXMesh* mesh = nullptr;
-    ASSERT_EQ(load(writeFile("squares.x", kTwoSquares), &mesh), D3D_OK);
+    ASSERT_EQ(load(writeFile("squares.x", twoSquares), &mesh), D3D_OK);
     // Moved up by a quarter of the screen: the squares span rows 15 to 75.
-    drawSubsets(mesh, {{0, kRedValue}, {1, kGreenValue}}, translation(0, 0.25f, 0));
+    drawSubsets(mesh, {{0, redValue}, {1, greenValue}}, translation(0, 0.25f, 0));
     savePng("mesh_two_subsets");
-    expectPixels({{{40, 20}, kRed},
-                  {{120, 20}, kGreen},
-                  {{40, 100}, kBlack}, // below the moved squares
-                  {{80, 45}, kBlack},  // between them
-                  {{40, 8}, kBlack}}); // above them
+    expectPixels({{{40, 20}, redPixel},
+                  {{120, 20}, greenPixel},
+                  {{40, 100}, blackPixel}, // below the moved squares
+                  {{80, 45}, blackPixel},  // between them
+                  {{40, 8}, blackPixel}}); // above them
 
     // Subset 1 alone, and a subset beyond the materials, which draws nothing.
-    drawSubsets(mesh, {{1, kGreenValue}, {2, kWhiteValue}}, translation(0, 0.25f, 0));
-    expectPixels({{{40, 20}, kBlack}, {{120, 20}, kGreen}, {{80, 45}, kBlack}});
+    drawSubsets(mesh, {{1, greenValue}, {2, whiteValue}}, translation(0, 0.25f, 0));
+    expectPixels({{{40, 20}, blackPixel}, {{120, 20}, greenPixel}, {{80, 45}, blackPixel}});
 }
 
 TEST_F(GlMeshTest, TheFileWindingIsKeptSoBackFacesAreCulled) {
     ID3DXMesh* mesh = nullptr;
-    ASSERT_EQ(load(writeFile("back.x", kBackFacing), &mesh), D3D_OK);
-    drawSubsets(mesh, {{0, kWhiteValue}}, Matrix4{});
-    expectPixels({{{80, 60}, kBlack}});
-    drawSubsets(mesh, {{0, kWhiteValue}}, Matrix4{}, "NoCull");
+    ASSERT_EQ(load(writeFile("back.x", backFacing), &mesh), D3D_OK);
+    drawSubsets(mesh, {{0, whiteValue}}, Matrix4{});
+    expectPixels({{{80, 60}, blackPixel}});
+    drawSubsets(mesh, {{0, whiteValue}}, Matrix4{}, "NoCull");
     expectPixels({{{80, 60}, {255, 255, 255, 255}}});
 }
 
 TEST_F(GlMeshTest, LockedVerticesAreUploadedAndSurviveResetAndContextLoss) {
     ID3DXMesh* mesh = nullptr;
-    ASSERT_EQ(load(writeFile("squares.x", kTwoSquares), &mesh), D3D_OK);
+    ASSERT_EQ(load(writeFile("squares.x", twoSquares), &mesh), D3D_OK);
     void* data = nullptr;
     ASSERT_EQ(mesh->LockVertexBuffer(0, &data), D3D_OK);
     EXPECT_EQ(mesh->LockVertexBuffer(0, &data), D3DERR_INVALIDCALL); // already locked
@@ -242,17 +242,17 @@ TEST_F(GlMeshTest, LockedVerticesAreUploadedAndSurviveResetAndContextLoss) {
     EXPECT_EQ(mesh->UnlockVertexBuffer(), D3DERR_INVALIDCALL);
 
     const std::vector<std::pair<std::array<int, 2>, Rgba>> moved = {
-        {{40, 100}, kRed}, {{120, 100}, kGreen}, {{40, 40}, kBlack}};
-    drawSubsets(mesh, {{0, kRedValue}, {1, kGreenValue}}, Matrix4{});
+        {{40, 100}, redPixel}, {{120, 100}, greenPixel}, {{40, 40}, blackPixel}};
+    drawSubsets(mesh, {{0, redValue}, {1, greenValue}}, Matrix4{});
     expectPixels(moved);
 
     ASSERT_EQ(device_->Reset(&parameters_), D3D_OK);
-    drawSubsets(mesh, {{0, kRedValue}, {1, kGreenValue}}, Matrix4{});
+    drawSubsets(mesh, {{0, redValue}, {1, greenValue}}, Matrix4{});
     expectPixels(moved);
 
     simulateContextLoss(*gl_);
     ASSERT_EQ(device_->Reset(&parameters_), D3D_OK);
-    drawSubsets(mesh, {{0, kRedValue}, {1, kGreenValue}}, Matrix4{});
+    drawSubsets(mesh, {{0, redValue}, {1, greenValue}}, Matrix4{});
     savePng("mesh_after_context_loss");
     expectPixels(moved);
 
@@ -263,7 +263,7 @@ TEST_F(GlMeshTest, LockedVerticesAreUploadedAndSurviveResetAndContextLoss) {
 }
 
 // Colours each pixel by its normal, so the shape and its shading show.
-const char kNormalColorEffect[] = R"(uniform mat4 transform;
+const char normalColorEffect[] = R"(uniform mat4 transform;
 in vec3 position : POSITION;
 in vec3 normal : NORMAL;
 varying vec3 shade;
@@ -308,7 +308,7 @@ TEST_F(GlMeshTest, ARealModelFillsTheRectangleItsMatrixMapsItTo) {
     fit.m42 = -(low[1] + high[1]) / 2 * scale;
     fit.m43 = 0.1f - low[2] * fit.m33;
 
-    ID3DXEffect* shaded = loadEffect("mesh_shaded", kNormalColorEffect);
+    ID3DXEffect* shaded = loadEffect("mesh_shaded", normalColorEffect);
     ASSERT_NE(shaded, nullptr);
     clear(0xFF000000);
     ASSERT_EQ(shaded->SetTechnique("Shaded"), D3D_OK);
@@ -325,7 +325,7 @@ TEST_F(GlMeshTest, ARealModelFillsTheRectangleItsMatrixMapsItTo) {
     int left = width_, right = -1, top = height_, bottom = -1, covered = 0;
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
-            if (!near(pixel(x, y), kBlack, 0)) {
+            if (!near(pixel(x, y), blackPixel, 0)) {
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
                 ++covered;

@@ -6,9 +6,10 @@ namespace {
 
 std::string describe(const GlObjectCounts& counts) {
     std::string text;
-    for (std::size_t k = 0; k < kGlObjectKindCount; ++k)
+    for (std::size_t k = 0; k < glObjectKindCount; ++k) {
         text += std::string(glObjectKindName(static_cast<GlObjectKind>(k))) + " " +
-                std::to_string(counts[k]) + (k + 1 < kGlObjectKindCount ? ", " : "");
+                std::to_string(counts[k]) + (k + 1 < glObjectKindCount ? ", " : "");
+    }
     return text;
 }
 
@@ -21,13 +22,13 @@ TEST_F(GlDeviceTest, AThousandFullScreenResetsGiveBackEveryGlName) {
     createDevice(windowedParameters(160, 120, D3DMULTISAMPLE_4_SAMPLES));
     SDL_ShowWindow(window_);
     // One object of each kind the program holds across resets.
-    ID3DXEffect* effect = loadEffect("textured", kTexturedEffect);
+    ID3DXEffect* effect = loadEffect("textured", texturedEffect);
     IDirect3DTexture9* texture = nullptr;
     ASSERT_EQ(D3DXCreateTexture(device_, 4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
               D3D_OK);
     keep(texture);
-    IDirect3DVertexBuffer9* quad = makeVertexBuffer(kFullScreenQuad);
-    IDirect3DVertexDeclaration9* declaration = makeDeclaration(kTexturedElements);
+    IDirect3DVertexBuffer9* quad = makeVertexBuffer(fullScreenQuad);
+    IDirect3DVertexDeclaration9* declaration = makeDeclaration(texturedElements);
     ASSERT_TRUE(effect && quad && declaration);
     ASSERT_EQ(effect->SetTexture("image", texture), D3D_OK);
     clear();
@@ -69,8 +70,9 @@ TEST_F(GlDeviceTest, AThousandFullScreenResetsGiveBackEveryGlName) {
     EXPECT_TRUE(near(pixel(80, 60), {0, 255, 0, 255})) << pixel(80, 60);
 
     // Releasing everything gives back the rest.
-    for (IUnknown* object : objects_)
+    for (IUnknown* object : objects_) {
         object->Release();
+    }
     objects_.clear();
     EXPECT_EQ(device_->Release(), 0u);
     device_ = nullptr;

@@ -8,8 +8,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Rgba = std::array<uint8_t, 4>;
 
-constexpr uint8_t kRed[2] = {0x00, 0xF8};  // 565 red, little-endian
-constexpr uint8_t kBlue[2] = {0x1F, 0x00}; // 565 blue
+constexpr uint8_t red565[2] = {0x00, 0xF8};  // 565 red, little-endian
+constexpr uint8_t blue565[2] = {0x1F, 0x00}; // 565 blue
 
 // A colour block whose every row holds indices 0, 1, 2, 3.
 Bytes colourBlock(const uint8_t (&c0)[2], const uint8_t (&c1)[2]) {
@@ -30,14 +30,14 @@ void expectRowsOf(const std::vector<uint8_t>& rgba, const Rgba (&row)[4]) {
 }
 
 TEST(BlockDecoder, Bc1FourColourBlockInterpolatesThirds) {
-    const Bytes block = colourBlock(kRed, kBlue);
+    const Bytes block = colourBlock(red565, blue565);
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(decodeBlocksToRgba8(ImageFormat::Bc1, 4, 4, block.data(), block.size(), rgba));
     expectRowsOf(rgba, {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}});
 }
 
 TEST(BlockDecoder, Bc1ThreeColourBlockHasMidpointAndTransparentBlack) {
-    const Bytes block = colourBlock(kBlue, kRed); // first colour not above the second
+    const Bytes block = colourBlock(blue565, red565); // first colour not above the second
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(decodeBlocksToRgba8(ImageFormat::Bc1, 4, 4, block.data(), block.size(), rgba));
     expectRowsOf(rgba, {{0, 0, 255, 255}, {255, 0, 0, 255}, {128, 0, 128, 255}, {0, 0, 0, 0}});
@@ -45,7 +45,7 @@ TEST(BlockDecoder, Bc1ThreeColourBlockHasMidpointAndTransparentBlack) {
 
 TEST(BlockDecoder, Bc2UsesExplicitAlphaAndAlwaysFourColours) {
     Bytes block = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE};
-    const Bytes colour = colourBlock(kBlue, kRed);
+    const Bytes colour = colourBlock(blue565, red565);
     block.insert(block.end(), colour.begin(), colour.end());
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(decodeBlocksToRgba8(ImageFormat::Bc2, 4, 4, block.data(), block.size(), rgba));
@@ -81,7 +81,7 @@ TEST(BlockDecoder, Bc3InterpolatesAlphaInBothModes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.a0));
         Bytes block = alphaBlock(c.a0, c.a1);
-        const Bytes colour = colourBlock(kBlue, kRed);
+        const Bytes colour = colourBlock(blue565, red565);
         block.insert(block.end(), colour.begin(), colour.end());
         std::vector<uint8_t> rgba;
         ASSERT_TRUE(decodeBlocksToRgba8(ImageFormat::Bc3, 4, 4, block.data(), block.size(), rgba));
@@ -107,36 +107,14 @@ TEST(BlockDecoder, Bc4AndBc5DecodeRedAndGreenChannels) {
         Bytes red, green; // channel blocks (green empty for BC4)
         uint8_t expectedRed[8], expectedGreen[8], alpha;
     };
+    // clang-format off
     const Case cases[] = {
-        {"BC4 six values",
-         ImageFormat::Bc4,
-         alphaBlock(255, 0),
-         {},
-         {255, 0, 219, 182, 146, 109, 73, 36},
-         {0, 0, 0, 0, 0, 0, 0, 0},
-         255},
-        {"BC5 both modes",
-         ImageFormat::Bc5,
-         alphaBlock(255, 0),
-         alphaBlock(0, 255),
-         {255, 0, 219, 182, 146, 109, 73, 36},
-         {0, 255, 51, 102, 153, 204, 0, 255},
-         255},
-        {"BC4 signed six values",
-         ImageFormat::Bc4Signed,
-         alphaBlock(s(127), s(-128)),
-         {},
-         {s(127), s(-127), s(91), s(54), s(18), s(-18), s(-54), s(-91)},
-         {},
-         127},
-        {"BC5 signed, four values and the extremes",
-         ImageFormat::Bc5Signed,
-         alphaBlock(s(-100), s(100)),
-         alphaBlock(s(10), s(-4)),
-         {s(-100), s(100), s(-60), s(-20), s(20), s(60), s(-127), s(127)},
-         {s(10), s(-4), s(8), s(6), s(4), s(2), s(0), s(-2)},
-         127},
+        {"BC4 six values", ImageFormat::Bc4, alphaBlock(255, 0), {}, {255, 0, 219, 182, 146, 109, 73, 36}, {0, 0, 0, 0, 0, 0, 0, 0}, 255},
+        {"BC5 both modes", ImageFormat::Bc5, alphaBlock(255, 0), alphaBlock(0, 255), {255, 0, 219, 182, 146, 109, 73, 36}, {0, 255, 51, 102, 153, 204, 0, 255}, 255},
+        {"BC4 signed six values", ImageFormat::Bc4Signed, alphaBlock(s(127), s(-128)), {}, {s(127), s(-127), s(91), s(54), s(18), s(-18), s(-54), s(-91)}, {}, 127},
+        {"BC5 signed, four values and the extremes", ImageFormat::Bc5Signed, alphaBlock(s(-100), s(100)), alphaBlock(s(10), s(-4)), {s(-100), s(100), s(-60), s(-20), s(20), s(60), s(-127), s(127)}, {s(10), s(-4), s(8), s(6), s(4), s(2), s(0), s(-2)}, 127},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes block = c.red;
@@ -155,8 +133,8 @@ TEST(BlockDecoder, Bc4AndBc5DecodeRedAndGreenChannels) {
 
 // A 5 x 2 image spans two blocks across; texels outside the image are dropped.
 TEST(BlockDecoder, PartialBlocksAtTheEdgesAreClipped) {
-    Bytes blocks = colourBlock(kRed, kBlue);
-    const Bytes second = {kBlue[0], kBlue[1], kBlue[0], kBlue[1], 0, 0, 0, 0}; // all blue
+    Bytes blocks = colourBlock(red565, blue565);
+    const Bytes second = {blue565[0], blue565[1], blue565[0], blue565[1], 0, 0, 0, 0}; // all blue
     blocks.insert(blocks.end(), second.begin(), second.end());
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(decodeBlocksToRgba8(ImageFormat::Bc1, 5, 2, blocks.data(), blocks.size(), rgba));

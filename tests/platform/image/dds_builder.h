@@ -7,13 +7,13 @@
 
 namespace dds_test {
 
-constexpr uint32_t kFlagsRequired = 0x1007; // caps, height, width, pixel format
-constexpr uint32_t kFlagMipMapCount = 0x20000;
-constexpr uint32_t kFlagDepth = 0x800000;
-constexpr uint32_t kAlphaPixels = 0x1, kAlpha = 0x2, kFourCC = 0x4, kRgb = 0x40,
-                   kLuminance = 0x20000;
-constexpr uint32_t kCapsTexture = 0x1000, kCapsComplexMipMap = 0x400008;
-constexpr uint32_t kCaps2CubeMap = 0xFE00, kCaps2Volume = 0x200000;
+constexpr uint32_t flagsRequired = 0x1007; // caps, height, width, pixel format
+constexpr uint32_t flagMipMapCount = 0x20000;
+constexpr uint32_t flagDepth = 0x800000;
+constexpr uint32_t alphaPixelsFlag = 0x1, alphaFlag = 0x2, fourCCFlag = 0x4, rgbFlag = 0x40,
+                   luminanceFlag = 0x20000;
+constexpr uint32_t capsTexture = 0x1000, capsComplexMipMap = 0x400008;
+constexpr uint32_t caps2CubeMap = 0xFE00, caps2Volume = 0x200000;
 
 constexpr uint32_t fourCC(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
@@ -33,13 +33,13 @@ struct Extended {
 
 struct DdsFixture {
     uint32_t width = 4, height = 4;
-    uint32_t flags = kFlagsRequired;
+    uint32_t flags = flagsRequired;
     uint32_t depth = 0;
     uint32_t mipMapCount = 0;
     uint32_t headerSize = 124, pixelFormatSize = 32;
     uint32_t pixelFlags = 0, fourCC = 0, bitCount = 0;
     Masks masks{};
-    uint32_t caps = kCapsTexture, caps2 = 0;
+    uint32_t caps = capsTexture, caps2 = 0;
     bool extended = false;
     Extended dx10{};
     std::vector<uint8_t> payload;
@@ -62,7 +62,7 @@ inline std::vector<uint8_t> buildDds(const DdsFixture& s) {
     put32(out, 24, s.depth);
     put32(out, 28, s.mipMapCount);
     put32(out, 76, s.pixelFormatSize);
-    put32(out, 80, s.pixelFlags | (s.extended ? kFourCC : 0));
+    put32(out, 80, s.pixelFlags | (s.extended ? fourCCFlag : 0));
     put32(out, 84, s.extended ? fourCC("DX10") : s.fourCC);
     put32(out, 88, s.bitCount);
     put32(out, 92, s.masks.r);
@@ -83,11 +83,11 @@ inline std::vector<uint8_t> buildDds(const DdsFixture& s) {
 
 // A fixture of a block-compressed file by FourCC.
 inline DdsFixture blockFixture(const char (&code)[5], uint32_t width, uint32_t height,
-                         std::vector<uint8_t> payload) {
+                               std::vector<uint8_t> payload) {
     DdsFixture s;
     s.width = width;
     s.height = height;
-    s.pixelFlags = kFourCC;
+    s.pixelFlags = fourCCFlag;
     s.fourCC = fourCC(code);
     s.payload = std::move(payload);
     return s;
@@ -95,7 +95,7 @@ inline DdsFixture blockFixture(const char (&code)[5], uint32_t width, uint32_t h
 
 // A fixture of a file with the extended header.
 inline DdsFixture extendedFixture(uint32_t dxgiFormat, uint32_t width, uint32_t height,
-                            std::vector<uint8_t> payload) {
+                                  std::vector<uint8_t> payload) {
     DdsFixture s;
     s.width = width;
     s.height = height;

@@ -20,21 +20,21 @@ using Bytes = std::vector<uint8_t>;
 class DdsFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("vantorel_dds_" + std::to_string(getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vantorel_dds_" + std::to_string(getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     bool read(const Bytes& file, DecodedImage& image, std::string* error = nullptr) {
-        const std::filesystem::path path = folder / "fixture.dds";
+        const std::filesystem::path path = folder_ / "fixture.dds";
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
         return readImageFile(path.c_str(), image, error);
     }
 
-    std::filesystem::path folder;
+    std::filesystem::path folder_;
 };
 
 struct MaskedCase {
@@ -47,98 +47,28 @@ struct MaskedCase {
     bool hasAlpha;
 };
 
-const MaskedCase kMaskedCases[] = {
-    {"A8R8G8B8",
-     kRgb | kAlphaPixels,
-     32,
-     {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-     {0x33, 0x22, 0x11, 0x80, 0x00, 0xFF, 0x7F, 0x01},
-     {0x11, 0x22, 0x33, 0x80, 0x7F, 0xFF, 0x00, 0x01},
-     true},
-    {"X8R8G8B8",
-     kRgb,
-     32,
-     {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-     {0x33, 0x22, 0x11, 0x80, 0x00, 0xFF, 0x7F, 0x01},
-     {0x11, 0x22, 0x33, 0xFF, 0x7F, 0xFF, 0x00, 0xFF},
-     false},
-    {"A8B8G8R8",
-     kRgb | kAlphaPixels,
-     32,
-     {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
-     {0x11, 0x22, 0x33, 0x80, 0xFE, 0x00, 0x01, 0x00},
-     {0x11, 0x22, 0x33, 0x80, 0xFE, 0x00, 0x01, 0x00},
-     true},
-    {"R8G8B8",
-     kRgb,
-     24,
-     {0xFF0000, 0xFF00, 0xFF, 0},
-     {0x33, 0x22, 0x11, 0xC0, 0xB0, 0xA0},
-     {0x11, 0x22, 0x33, 0xFF, 0xA0, 0xB0, 0xC0, 0xFF},
-     false},
+// clang-format off
+const MaskedCase maskedCases[] = {
+    {"A8R8G8B8", rgbFlag | alphaPixelsFlag, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {0x33, 0x22, 0x11, 0x80, 0x00, 0xFF, 0x7F, 0x01}, {0x11, 0x22, 0x33, 0x80, 0x7F, 0xFF, 0x00, 0x01}, true},
+    {"X8R8G8B8", rgbFlag, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {0x33, 0x22, 0x11, 0x80, 0x00, 0xFF, 0x7F, 0x01}, {0x11, 0x22, 0x33, 0xFF, 0x7F, 0xFF, 0x00, 0xFF}, false},
+    {"A8B8G8R8", rgbFlag | alphaPixelsFlag, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {0x11, 0x22, 0x33, 0x80, 0xFE, 0x00, 0x01, 0x00}, {0x11, 0x22, 0x33, 0x80, 0xFE, 0x00, 0x01, 0x00}, true},
+    {"R8G8B8", rgbFlag, 24, {0xFF0000, 0xFF00, 0xFF, 0}, {0x33, 0x22, 0x11, 0xC0, 0xB0, 0xA0}, {0x11, 0x22, 0x33, 0xFF, 0xA0, 0xB0, 0xC0, 0xFF}, false},
     // r 31, g 32, b 1 | r 0, g 63, b 16
-    {"R5G6B5",
-     kRgb,
-     16,
-     {0xF800, 0x7E0, 0x1F, 0},
-     {0x01, 0xFC, 0xF0, 0x07},
-     {0xFF, 0x82, 0x08, 0xFF, 0x00, 0xFF, 0x84, 0xFF},
-     false},
+    {"R5G6B5", rgbFlag, 16, {0xF800, 0x7E0, 0x1F, 0}, {0x01, 0xFC, 0xF0, 0x07}, {0xFF, 0x82, 0x08, 0xFF, 0x00, 0xFF, 0x84, 0xFF}, false},
     // top bit set, r 16, g 1, b 31 | top bit clear, r 1, g 0, b 0
-    {"X1R5G5B5",
-     kRgb,
-     16,
-     {0x7C00, 0x3E0, 0x1F, 0x8000},
-     {0x3F, 0xC0, 0x00, 0x04},
-     {0x84, 0x08, 0xFF, 0xFF, 0x08, 0x00, 0x00, 0xFF},
-     false},
-    {"A1R5G5B5",
-     kRgb | kAlphaPixels,
-     16,
-     {0x7C00, 0x3E0, 0x1F, 0x8000},
-     {0x3F, 0xC0, 0x00, 0x04},
-     {0x84, 0x08, 0xFF, 0xFF, 0x08, 0x00, 0x00, 0x00},
-     true},
-    {"A4R4G4B4",
-     kRgb | kAlphaPixels,
-     16,
-     {0xF00, 0xF0, 0xF, 0xF000},
-     {0x34, 0x12, 0x0F, 0xF0},
-     {0x22, 0x33, 0x44, 0x11, 0x00, 0x00, 0xFF, 0xFF},
-     true},
-    {"A8", kAlpha, 8, {0, 0, 0, 0xFF}, {0x80, 0x00}, {0, 0, 0, 0x80, 0, 0, 0, 0}, true},
-    {"A8 by alpha-pixels flag",
-     kAlphaPixels,
-     8,
-     {0, 0, 0, 0xFF},
-     {0x80, 0xFF},
-     {0, 0, 0, 0x80, 0, 0, 0, 0xFF},
-     true},
-    {"L8",
-     kLuminance,
-     8,
-     {0xFF, 0, 0, 0},
-     {0x5A, 0xFF},
-     {0x5A, 0x5A, 0x5A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-     false},
-    {"L8 with a byte-swapped mask",
-     kLuminance,
-     8,
-     {0xFF000000, 0xFF000000, 0xFF000000, 0},
-     {0x5A, 0x00},
-     {0x5A, 0x5A, 0x5A, 0xFF, 0x00, 0x00, 0x00, 0xFF},
-     false},
-    {"A8L8",
-     kLuminance | kAlphaPixels,
-     16,
-     {0xFF, 0, 0, 0xFF00},
-     {0x5A, 0x80, 0x01, 0x00},
-     {0x5A, 0x5A, 0x5A, 0x80, 0x01, 0x01, 0x01, 0x00},
-     true},
+    {"X1R5G5B5", rgbFlag, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}, {0x3F, 0xC0, 0x00, 0x04}, {0x84, 0x08, 0xFF, 0xFF, 0x08, 0x00, 0x00, 0xFF}, false},
+    {"A1R5G5B5", rgbFlag | alphaPixelsFlag, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}, {0x3F, 0xC0, 0x00, 0x04}, {0x84, 0x08, 0xFF, 0xFF, 0x08, 0x00, 0x00, 0x00}, true},
+    {"A4R4G4B4", rgbFlag | alphaPixelsFlag, 16, {0xF00, 0xF0, 0xF, 0xF000}, {0x34, 0x12, 0x0F, 0xF0}, {0x22, 0x33, 0x44, 0x11, 0x00, 0x00, 0xFF, 0xFF}, true},
+    {"A8", alphaFlag, 8, {0, 0, 0, 0xFF}, {0x80, 0x00}, {0, 0, 0, 0x80, 0, 0, 0, 0}, true},
+    {"A8 by alpha-pixels flag", alphaPixelsFlag, 8, {0, 0, 0, 0xFF}, {0x80, 0xFF}, {0, 0, 0, 0x80, 0, 0, 0, 0xFF}, true},
+    {"L8", luminanceFlag, 8, {0xFF, 0, 0, 0}, {0x5A, 0xFF}, {0x5A, 0x5A, 0x5A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, false},
+    {"L8 with a byte-swapped mask", luminanceFlag, 8, {0xFF000000, 0xFF000000, 0xFF000000, 0}, {0x5A, 0x00}, {0x5A, 0x5A, 0x5A, 0xFF, 0x00, 0x00, 0x00, 0xFF}, false},
+    {"A8L8", luminanceFlag | alphaPixelsFlag, 16, {0xFF, 0, 0, 0xFF00}, {0x5A, 0x80, 0x01, 0x00}, {0x5A, 0x5A, 0x5A, 0x80, 0x01, 0x01, 0x01, 0x00}, true},
 };
+// clang-format on
 
 TEST_F(DdsFile, ChannelMaskLayoutsConvertExactly) {
-    for (const MaskedCase& c : kMaskedCases) {
+    for (const MaskedCase& c : maskedCases) {
         SCOPED_TRACE(c.name);
         DdsFixture fixture;
         fixture.width = 2;
@@ -166,7 +96,7 @@ TEST(DdsReader, WidensEveryFiveAndSixBitValueByBitReplication) {
     DdsFixture fixture;
     fixture.width = 64;
     fixture.height = 1;
-    fixture.pixelFlags = kRgb;
+    fixture.pixelFlags = rgbFlag;
     fixture.bitCount = 16;
     fixture.masks = {0xF800, 0x7E0, 0x1F, 0};
     for (uint32_t v = 0; v < 64; ++v) {
@@ -212,18 +142,17 @@ Bytes counting(size_t n) {
 }
 
 TEST(DdsReader, BlockFormatsStayCompressedAsStored) {
+    // clang-format off
     const BlockCase cases[] = {
         {"DXT1", blockFixture("DXT1", 4, 4, counting(8)), ImageFormat::Bc1, false, 8},
         {"DXT3", blockFixture("DXT3", 4, 4, counting(16)), ImageFormat::Bc2, false, 16},
-        {"DXT5 5x3 rounds up to whole blocks", blockFixture("DXT5", 5, 3, counting(32)),
-         ImageFormat::Bc3, false, 32},
+        {"DXT5 5x3 rounds up to whole blocks", blockFixture("DXT5", 5, 3, counting(32)), ImageFormat::Bc3, false, 32},
         {"BC1 UNORM", extendedFixture(71, 4, 4, counting(8)), ImageFormat::Bc1, false, 8},
         {"BC1 SRGB", extendedFixture(72, 4, 4, counting(8)), ImageFormat::Bc1, true, 8},
         {"BC2 SRGB", extendedFixture(75, 4, 4, counting(16)), ImageFormat::Bc2, true, 16},
         {"BC3 UNORM", extendedFixture(77, 8, 4, counting(32)), ImageFormat::Bc3, false, 32},
         {"BC3 SRGB", extendedFixture(78, 4, 4, counting(16)), ImageFormat::Bc3, true, 16},
-        {"BC6H UF16", extendedFixture(95, 4, 4, counting(16)), ImageFormat::Bc6hUnsigned, false,
-         16},
+        {"BC6H UF16", extendedFixture(95, 4, 4, counting(16)), ImageFormat::Bc6hUnsigned, false, 16},
         {"BC6H SF16", extendedFixture(96, 4, 4, counting(16)), ImageFormat::Bc6hSigned, false, 16},
         {"BC7 UNORM", extendedFixture(98, 4, 4, counting(16)), ImageFormat::Bc7, false, 16},
         {"BC7 SRGB", extendedFixture(99, 4, 4, counting(16)), ImageFormat::Bc7, true, 16},
@@ -238,6 +167,7 @@ TEST(DdsReader, BlockFormatsStayCompressedAsStored) {
         {"BC5 UNORM", extendedFixture(83, 4, 4, counting(16)), ImageFormat::Bc5, false, 16},
         {"BC5 SNORM", extendedFixture(84, 4, 4, counting(16)), ImageFormat::Bc5Signed, false, 16},
     };
+    // clang-format on
     for (const BlockCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = buildDds(c.fixture);
@@ -278,10 +208,10 @@ TEST(DdsReader, MipChainLevelsHalveDownToOnePixel) {
     DdsFixture fixture;
     fixture.width = 4;
     fixture.height = 2;
-    fixture.flags |= kFlagMipMapCount;
-    fixture.caps |= kCapsComplexMipMap;
+    fixture.flags |= flagMipMapCount;
+    fixture.caps |= capsComplexMipMap;
     fixture.mipMapCount = 3;
-    fixture.pixelFlags = kLuminance;
+    fixture.pixelFlags = luminanceFlag;
     fixture.bitCount = 8;
     fixture.masks.r = 0xFF;
     fixture.payload = {10, 11, 12, 13, 14, 15, 16, 17, /*2x1*/ 20, 21, /*1x1*/ 30};
@@ -300,7 +230,7 @@ TEST(DdsReader, MipChainLevelsHalveDownToOnePixel) {
 
 TEST(DdsReader, CompressedMipChainUsesWholeBlocksForSmallLevels) {
     DdsFixture fixture = blockFixture("DXT1", 8, 8, counting(32 + 8 + 8 + 8));
-    fixture.flags |= kFlagMipMapCount;
+    fixture.flags |= flagMipMapCount;
     fixture.mipMapCount = 4;
     const Bytes file = buildDds(fixture);
     DecodedImage image;
@@ -332,7 +262,7 @@ DdsFixture rgbaFixture(uint32_t width = 2, uint32_t height = 2) {
     DdsFixture s;
     s.width = width;
     s.height = height;
-    s.pixelFlags = kRgb | kAlphaPixels;
+    s.pixelFlags = rgbFlag | alphaPixelsFlag;
     s.bitCount = 32;
     s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
     s.payload = counting(size_t{width} * height * 4);
@@ -362,9 +292,9 @@ std::vector<RefusedCase> refusedCases() {
         {"absurd height", edited(rgbaFixture(), [](DdsFixture& s) { s.height = 0x01000001; })},
         {"huge but short",
          edited(rgbaFixture(), [](DdsFixture& s) { s.width = s.height = 16384; })},
-        {"cube map", edited(rgbaFixture(), [](DdsFixture& s) { s.caps2 = kCaps2CubeMap; })},
-        {"volume", edited(rgbaFixture(), [](DdsFixture& s) { s.caps2 = kCaps2Volume; })},
-        {"depth", edited(rgbaFixture(), [](DdsFixture& s) { s.flags |= kFlagDepth, s.depth = 2; })},
+        {"cube map", edited(rgbaFixture(), [](DdsFixture& s) { s.caps2 = caps2CubeMap; })},
+        {"volume", edited(rgbaFixture(), [](DdsFixture& s) { s.caps2 = caps2Volume; })},
+        {"depth", edited(rgbaFixture(), [](DdsFixture& s) { s.flags |= flagDepth, s.depth = 2; })},
         {"no layout flag", edited(rgbaFixture(), [](DdsFixture& s) { s.pixelFlags = 0x8; })},
         {"12-bit pixels", edited(rgbaFixture(), [](DdsFixture& s) { s.bitCount = 12; })},
         {"RGB without masks", edited(rgbaFixture(), [](DdsFixture& s) { s.masks = {}; })},
@@ -383,21 +313,21 @@ std::vector<RefusedCase> refusedCases() {
         {"24-bit luminance",
          edited(rgbaFixture(),
                 [](DdsFixture& s) {
-                    s.pixelFlags = kLuminance, s.bitCount = 24, s.masks = {0xFF000000, 0, 0, 0};
+                    s.pixelFlags = luminanceFlag, s.bitCount = 24, s.masks = {0xFF000000, 0, 0, 0};
                 })},
         {"alpha-only without a mask",
          edited(rgbaFixture(),
-                [](DdsFixture& s) { s.pixelFlags = kAlpha, s.bitCount = 8, s.masks = {}; })},
+                [](DdsFixture& s) { s.pixelFlags = alphaFlag, s.bitCount = 8, s.masks = {}; })},
         {"one byte short", edited(rgbaFixture(), [](DdsFixture& s) { s.payload.pop_back(); })},
         {"mip count longer than a full chain", edited(rgbaFixture(),
                                                       [](DdsFixture& s) {
-                                                          s.flags |= kFlagMipMapCount,
+                                                          s.flags |= flagMipMapCount,
                                                               s.mipMapCount = 3,
                                                               s.payload = counting(64);
                                                       })},
         {"mip chain short by one byte", edited(rgbaFixture(),
                                                [](DdsFixture& s) {
-                                                   s.flags |= kFlagMipMapCount,
+                                                   s.flags |= flagMipMapCount,
                                                        s.mipMapCount = 2,
                                                        s.payload = counting(16 + 3);
                                                })},
@@ -437,7 +367,7 @@ TEST(DdsReader, RefusesMalformedAndUnsupportedFilesCleanly) {
 // Every prefix of a valid file is a truncated file and must fail.
 TEST(DdsReader, EveryTruncationOfAValidFileFails) {
     DdsFixture mipped = blockFixture("DXT5", 8, 4, counting(32 + 16 + 16 + 16));
-    mipped.flags |= kFlagMipMapCount;
+    mipped.flags |= flagMipMapCount;
     mipped.mipMapCount = 4;
     const Bytes files[] = {buildDds(mipped), buildDds(extendedFixture(28, 3, 2, counting(24))),
                            buildDds(rgbaFixture(3, 3))};

@@ -14,29 +14,29 @@ namespace {
 class ImageFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("vantorel_image_file_" + std::to_string(getpid()) + "_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(folder);
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("vantorel_image_file_" + std::to_string(getpid()) + "_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder_);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::string write(const char* name, const std::vector<uint8_t>& bytes) {
-        const std::filesystem::path path = folder / name;
+        const std::filesystem::path path = folder_ / name;
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
     }
 
-    std::filesystem::path folder;
+    std::filesystem::path folder_;
 };
 
 TEST_F(ImageFile, UnreadablePathsFailWithTheirReason) {
-    const std::string missing = (folder / "missing.dds").string();
-    const std::string directory = folder.string();
+    const std::string missing = (folder_ / "missing.dds").string();
+    const std::string directory = folder_.string();
     const std::string empty = write("empty.png", {});
     const std::string junk = write("junk.dds", {'D', 'D', 'S'});
-    const std::string fifo = (folder / "fifo.dds").string();
+    const std::string fifo = (folder_ / "fifo.dds").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); // opening it must not wait for a writer
     struct Case {
         std::string path;

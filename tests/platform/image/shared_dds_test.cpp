@@ -9,18 +9,18 @@
 
 namespace {
 
-const std::filesystem::path kFolder =
+const std::filesystem::path folder =
     std::filesystem::path(VANTOREL_SOURCE_ROOT) / ".." / "shared" / "testdata" / "dds";
 
 #define SKIP_WITHOUT_TESTDATA()                                                                    \
-    if (!std::filesystem::is_directory(kFolder)) {                                                 \
-        GTEST_SKIP() << "no shared test data at " << kFolder;                                      \
+    if (!std::filesystem::is_directory(folder)) {                                                  \
+        GTEST_SKIP() << "no shared test data at " << folder;                                       \
     }
 
 DecodedImage load(const std::string& name) {
     DecodedImage image;
     std::string error;
-    EXPECT_TRUE(readImageFile((kFolder / name).c_str(), image, &error)) << name << ": " << error;
+    EXPECT_TRUE(readImageFile((folder / name).c_str(), image, &error)) << name << ": " << error;
     return image;
 }
 
@@ -130,7 +130,7 @@ TEST(SharedDds, FifteenBitFileWidensEveryChannel) {
 TEST(SharedDds, UnsupportedMalformedAndSpinningFilesFailCleanly) {
     SKIP_WITHOUT_TESTDATA();
     size_t seen = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kFolder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("unimplemented_", 0) != 0 && name.rfind("timeout-", 0) != 0 &&
             name != "unsupported_bitcount.dds" && name != "zero_mask_totals.dds") {

@@ -5,9 +5,9 @@
 #include "platform/image/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    constexpr uint64_t kFuzzMaxPixels = 256 * 256;
+    constexpr uint64_t fuzzMaxPixels = 256 * 256;
     DecodedImage image;
     std::string error;
-    decodeStbImage(data, size, image, &error, kFuzzMaxPixels);
+    decodeStbImage(data, size, image, &error, fuzzMaxPixels);
     return 0;
 }

@@ -40,8 +40,8 @@ Bytes encode(Kind kind, int width, int height, int channels, const Bytes& pixels
 }
 
 // 3 x 2 pixels, all different, with partial alpha.
-const Bytes kRgbaPixels = {255, 0,  0,  255, 0,   255, 0,  128, 0, 0, 255, 0,
-                           10,  20, 30, 40,  200, 100, 50, 255, 1, 2, 3,   4};
+const Bytes rgbaPixels = {255, 0,  0,  255, 0,   255, 0,  128, 0, 0, 255, 0,
+                          10,  20, 30, 40,  200, 100, 50, 255, 1, 2, 3,   4};
 
 TEST(StbReader, LosslessFormatsDecodeExactly) {
     struct Case {
@@ -49,17 +49,23 @@ TEST(StbReader, LosslessFormatsDecodeExactly) {
         Kind kind;
         int channels;
     };
+    // clang-format off
     const Case cases[] = {
-        {"PNG RGBA", Kind::Png, 4},       {"PNG RGB", Kind::Png, 3}, {"PNG grey", Kind::Png, 1},
-        {"PNG grey+alpha", Kind::Png, 2}, {"BMP RGB", Kind::Bmp, 3}, {"TGA RGBA", Kind::Tga, 4},
+        {"PNG RGBA", Kind::Png, 4},
+        {"PNG RGB", Kind::Png, 3},
+        {"PNG grey", Kind::Png, 1},
+        {"PNG grey+alpha", Kind::Png, 2},
+        {"BMP RGB", Kind::Bmp, 3},
+        {"TGA RGBA", Kind::Tga, 4},
         {"TGA RGB", Kind::Tga, 3},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Source pixels with c.channels channels, and what RGBA8 must hold.
         Bytes source, expected;
         for (size_t p = 0; p < 6; ++p) {
-            const uint8_t* px = &kRgbaPixels[p * 4];
+            const uint8_t* px = &rgbaPixels[p * 4];
             if (c.channels <= 2) {
                 source.push_back(px[0]);
                 expected.insert(expected.end(), {px[0], px[0], px[0]});
@@ -107,7 +113,7 @@ TEST(StbReader, JpegDecodesCloseToItsSource) {
 
 TEST(StbReader, TruncatedFilesFail) {
     for (Kind kind : {Kind::Png, Kind::Bmp, Kind::Jpeg}) {
-        Bytes file = encode(kind, 3, 2, kind == Kind::Jpeg ? 3 : 4, kRgbaPixels);
+        Bytes file = encode(kind, 3, 2, kind == Kind::Jpeg ? 3 : 4, rgbaPixels);
         for (size_t length : {size_t{0}, size_t{1}, size_t{8}, size_t{20}, file.size() / 2}) {
             DecodedImage image;
             std::string error;

@@ -20,15 +20,15 @@ struct Vertices {
         for (std::size_t i = 0; i < points.size(); ++i) {
             std::memcpy(bytes.data() + leadingBytes + i * stride, &points[i], sizeof(Vector3));
         }
-        offset = leadingBytes;
+        offset_ = leadingBytes;
     }
     const D3DXVECTOR3* first() const {
-        return reinterpret_cast<const D3DXVECTOR3*>(bytes.data() + offset);
+        return reinterpret_cast<const D3DXVECTOR3*>(bytes.data() + offset_);
     }
-    DWORD count() const { return static_cast<DWORD>((bytes.size() - offset) / stride); }
+    DWORD count() const { return static_cast<DWORD>((bytes.size() - offset_) / stride); }
 
   private:
-    std::size_t offset = 0;
+    std::size_t offset_ = 0;
 };
 
 struct Sphere {

@@ -68,10 +68,15 @@ TEST(MatrixRotationAxis, AgreesWithTheQuaternionOfTheUnitAxis) {
         Vector3 axis;
         float angle;
     };
+    // clang-format off
     const Case cases[] = {
-        {{0, 0, 1}, 0.5f},        {{3, 0, 4}, -1.2f}, {{1, 1, 1}, 2.0f},
-        {{0.1f, -5, 0.3f}, 3.0f}, {{0, 1, 0}, 0},
+        {{0, 0, 1}, 0.5f},
+        {{3, 0, 4}, -1.2f},
+        {{1, 1, 1}, 2.0f},
+        {{0.1f, -5, 0.3f}, 3.0f},
+        {{0, 1, 0}, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Matrix4 m;
         D3DXMatrixRotationAxis(&m, &c.axis, c.angle);

@@ -26,11 +26,16 @@ TEST(RotationConventions, QuarterTurnsAboutEachAxis) {
         const char* name;
         Vector3 axis, point, expected;
     };
+    // clang-format off
     const Case cases[] = {
-        {"Y: x to -z", yUnit, xUnit, {0, 0, -1}}, {"Y: z to x", yUnit, zUnit, {1, 0, 0}},
-        {"X: y to z", xUnit, yUnit, {0, 0, 1}},   {"X: z to -y", xUnit, zUnit, {0, -1, 0}},
-        {"Z: x to y", zUnit, xUnit, {0, 1, 0}},   {"Z: y to -x", zUnit, yUnit, {-1, 0, 0}},
+        {"Y: x to -z", yUnit, xUnit, {0, 0, -1}},
+        {"Y: z to x", yUnit, zUnit, {1, 0, 0}},
+        {"X: y to z", xUnit, yUnit, {0, 0, 1}},
+        {"X: z to -y", xUnit, zUnit, {0, -1, 0}},
+        {"Z: x to y", zUnit, xUnit, {0, 1, 0}},
+        {"Z: y to -x", zUnit, yUnit, {-1, 0, 0}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const Matrix4 fromQuaternion = matrixOf(axisAngle(c.axis, degrees(90)));
         EXPECT_TRUE(nearlyEqual(transformed(c.point, fromQuaternion), c.expected, 1e-6f)) << c.name;
@@ -84,10 +89,16 @@ TEST(QuaternionRotationYawPitchRoll, RollThenPitchThenYaw) {
     struct Angles {
         float yaw, pitch, roll;
     };
+    // clang-format off
     const Angles cases[] = {
-        {0.3f, 0, 0},        {0, 0.4f, 0},         {0, 0, 0.5f},
-        {0.3f, -0.7f, 1.1f}, {-2.5f, 1.2f, -0.4f}, {3.1f, 3.0f, -3.1f},
+        {0.3f, 0, 0},
+        {0, 0.4f, 0},
+        {0, 0, 0.5f},
+        {0.3f, -0.7f, 1.1f},
+        {-2.5f, 1.2f, -0.4f},
+        {3.1f, 3.0f, -3.1f},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Quaternion q;
         D3DXQuaternionRotationYawPitchRoll(&q, c.yaw, c.pitch, c.roll);

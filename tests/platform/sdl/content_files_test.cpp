@@ -46,39 +46,17 @@ TEST(ContentRoot, IsTheFirstFolderInTheSearchOrderThatHoldsContent) {
         std::string executable;
         std::string expected; // "-": none found
     };
+    // clang-format off
     const Case cases[] = {
-        {"the working directory first",
-         {"run/Content", "repo/Content", "repo/build/app"},
-         "run",
-         "repo/build/app/vantorel",
-         "run"},
-        {"the executable's own folder",
-         {"run", "repo/Content", "repo/bin/Content"},
-         "run",
-         "repo/bin/vantorel",
-         "repo/bin"},
-        {"a parent of the executable's folder (the build folder's program)",
-         {"run", "repo/Content", "repo/build/default/app"},
-         "run",
-         "repo/build/default/app/vantorel",
-         "repo"},
-        {"the installed data folder",
-         {"run", "prefix/bin", "prefix/share/vantorel/Content"},
-         "run",
-         "prefix/bin/vantorel",
-         "prefix/share/vantorel"},
-        {"parents come before the installed data folder",
-         {"run", "prefix/Content", "prefix/share/vantorel/Content", "prefix/bin"},
-         "run",
-         "prefix/bin/vantorel",
-         "prefix"},
-        {"a file named Content is not the folder",
-         {"run", "repo/build/app"},
-         "run",
-         "repo/build/app/vantorel",
-         "-"},
+        {"the working directory first", {"run/Content", "repo/Content", "repo/build/app"}, "run", "repo/build/app/vantorel", "run"},
+        {"the executable's own folder", {"run", "repo/Content", "repo/bin/Content"}, "run", "repo/bin/vantorel", "repo/bin"},
+        {"a parent of the executable's folder (the build folder's program)", {"run", "repo/Content", "repo/build/default/app"}, "run", "repo/build/default/app/vantorel", "repo"},
+        {"the installed data folder", {"run", "prefix/bin", "prefix/share/vantorel/Content"}, "run", "prefix/bin/vantorel", "prefix/share/vantorel"},
+        {"parents come before the installed data folder", {"run", "prefix/Content", "prefix/share/vantorel/Content", "prefix/bin"}, "run", "prefix/bin/vantorel", "prefix"},
+        {"a file named Content is not the folder", {"run", "repo/build/app"}, "run", "repo/build/app/vantorel", "-"},
         {"nothing anywhere", {"run", "elsewhere/bin"}, "run", "elsewhere/bin/vantorel", "-"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Tree tree;
         tree.folders(c.folders);
@@ -103,14 +81,16 @@ TEST(ContentRoot, OnlyPathsUnderContentAreTakenFromTheRoot) {
         const char* path;
         std::string expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"Content/Models/bigship1.x", "/opt/demo/share/vantorel/Content/Models/bigship1.x"},
-        {"Content/Textures/floor_color_map.dds",
-         "/opt/demo/share/vantorel/Content/Textures/floor_color_map.dds"},
-        {"bigship1_hull.dds", "bigship1_hull.dds"}, // a model's bare texture name
+        {"Content/Textures/floor_color_map.dds", "/opt/demo/share/vantorel/Content/Textures/floor_color_map.dds"},
+        {"bigship1_hull.dds", "bigship1_hull.dds"},
+        // a model's bare texture name
         {"/tmp/Content/x.dds", "/tmp/Content/x.dds"},
         {"Contents/x.dds", "Contents/x.dds"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(content_files::resolveIn(root, c.path), c.expected) << c.path;
         EXPECT_EQ(content_files::resolveIn({}, c.path), c.path) << "no root: " << c.path;

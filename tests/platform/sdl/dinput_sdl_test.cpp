@@ -102,17 +102,17 @@ class SdlDirectInputTest : public ::testing::Test {
         ASSERT_EQ(
             DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &out, nullptr),
             DI_OK);
-        directInput = static_cast<IDirectInput8A*>(out);
+        directInput_ = static_cast<IDirectInput8A*>(out);
     }
 
     void TearDown() override {
-        for (IDirectInputDevice8A* device : {keyboard, mouse}) {
+        for (IDirectInputDevice8A* device : {keyboard_, mouse_}) {
             if (device != nullptr) {
                 device->Release();
             }
         }
-        if (directInput != nullptr) {
-            directInput->Release();
+        if (directInput_ != nullptr) {
+            directInput_->Release();
         }
         pumpEvents();
     }
@@ -126,23 +126,23 @@ class SdlDirectInputTest : public ::testing::Test {
 
     IDirectInputDevice8A* makeDevice(const GUID& guid, const DIDATAFORMAT& format, DWORD flags) {
         IDirectInputDevice8A* device = nullptr;
-        EXPECT_EQ(directInput->CreateDevice(guid, &device, nullptr), DI_OK);
+        EXPECT_EQ(directInput_->CreateDevice(guid, &device, nullptr), DI_OK);
         EXPECT_EQ(device->SetDataFormat(&format), DI_OK);
         EXPECT_EQ(device->SetCooperativeLevel(&record, flags), DI_OK);
         return device;
     }
 
     void makeKeyboard() {
-        keyboard =
+        keyboard_ =
             makeDevice(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
     }
     void makeMouse() {
-        mouse = makeDevice(GUID_SysMouse, c_dfDIMouse, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+        mouse_ = makeDevice(GUID_SysMouse, c_dfDIMouse, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
     }
 
     BYTE keyByte(BYTE code) {
         BYTE keys[256];
-        EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+        EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DI_OK);
         return keys[code];
     }
 
@@ -152,7 +152,7 @@ class SdlDirectInputTest : public ::testing::Test {
         DIMOUSESTATE total{};
         pumpUntil([&] {
             DIMOUSESTATE state{};
-            EXPECT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+            EXPECT_EQ(mouse_->GetDeviceState(sizeof state, &state), DI_OK);
             total.lX += state.lX;
             total.lY += state.lY;
             total.lZ += state.lZ;
@@ -167,9 +167,9 @@ class SdlDirectInputTest : public ::testing::Test {
     static inline std::unique_ptr<e2e::VirtualScreen> screen;
     static inline WindowRecord record;
     static inline WindowRecord other;
-    IDirectInput8A* directInput = nullptr;
-    IDirectInputDevice8A* keyboard = nullptr;
-    IDirectInputDevice8A* mouse = nullptr;
+    IDirectInput8A* directInput_ = nullptr;
+    IDirectInputDevice8A* keyboard_ = nullptr;
+    IDirectInputDevice8A* mouse_ = nullptr;
 };
 
 TEST_F(SdlDirectInputTest, RefusesWhatItCannotDo) {
@@ -179,7 +179,7 @@ TEST_F(SdlDirectInputTest, RefusesWhatItCannotDo) {
     EXPECT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, GUID_SysMouse, &out, nullptr),
               DIERR_NOINTERFACE);
     EXPECT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &out,
-                                 reinterpret_cast<IUnknown*>(directInput)),
+                                 reinterpret_cast<IUnknown*>(directInput_)),
               DIERR_NOAGGREGATION);
     EXPECT_EQ(
         DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, nullptr, nullptr),
@@ -187,36 +187,37 @@ TEST_F(SdlDirectInputTest, RefusesWhatItCannotDo) {
     EXPECT_EQ(out, nullptr);
 
     IDirectInputDevice8A* device = reinterpret_cast<IDirectInputDevice8A*>(1);
-    EXPECT_EQ(directInput->CreateDevice(IID_IDirectInput8A, &device, nullptr), DIERR_DEVICENOTREG);
+    EXPECT_EQ(directInput_->CreateDevice(IID_IDirectInput8A, &device, nullptr), DIERR_DEVICENOTREG);
     EXPECT_EQ(device, nullptr);
 
-    ASSERT_EQ(directInput->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr), DI_OK);
+    ASSERT_EQ(directInput_->CreateDevice(GUID_SysKeyboard, &keyboard_, nullptr), DI_OK);
     BYTE keys[256];
-    EXPECT_EQ(keyboard->Acquire(), DIERR_INVALIDPARAM) << "no data format yet";
-    EXPECT_EQ(keyboard->SetDataFormat(&c_dfDIMouse), DIERR_INVALIDPARAM);
-    EXPECT_EQ(keyboard->SetDataFormat(&c_dfDIKeyboard), DI_OK);
-    EXPECT_EQ(keyboard->SetCooperativeLevel(&record, DISCL_NONEXCLUSIVE), DIERR_INVALIDPARAM);
-    EXPECT_EQ(keyboard->SetCooperativeLevel(&record, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE |
-                                                         DISCL_FOREGROUND),
+    EXPECT_EQ(keyboard_->Acquire(), DIERR_INVALIDPARAM) << "no data format yet";
+    EXPECT_EQ(keyboard_->SetDataFormat(&c_dfDIMouse), DIERR_INVALIDPARAM);
+    EXPECT_EQ(keyboard_->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+    EXPECT_EQ(keyboard_->SetCooperativeLevel(&record, DISCL_NONEXCLUSIVE), DIERR_INVALIDPARAM);
+    EXPECT_EQ(keyboard_->SetCooperativeLevel(&record, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE |
+                                                          DISCL_FOREGROUND),
               DIERR_INVALIDPARAM);
-    EXPECT_EQ(keyboard->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND),
+    EXPECT_EQ(keyboard_->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND),
               DIERR_INVALIDPARAM)
         << "a foreground device needs a window";
-    EXPECT_EQ(keyboard->SetCooperativeLevel(&record, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
-    EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DIERR_NOTACQUIRED);
-    EXPECT_EQ(keyboard->Acquire(), DI_OK);
-    EXPECT_EQ(keyboard->Acquire(), DI_NOEFFECT);
-    EXPECT_EQ(keyboard->SetDataFormat(&c_dfDIKeyboard), DIERR_ACQUIRED);
-    EXPECT_EQ(keyboard->GetDeviceState(16, keys), DIERR_INVALIDPARAM);
-    EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, nullptr), DIERR_INVALIDPARAM);
-    EXPECT_EQ(keyboard->Unacquire(), DI_OK);
-    EXPECT_EQ(keyboard->Unacquire(), DI_NOEFFECT);
-    EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DIERR_NOTACQUIRED);
+    EXPECT_EQ(keyboard_->SetCooperativeLevel(&record, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND),
+              DI_OK);
+    EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DIERR_NOTACQUIRED);
+    EXPECT_EQ(keyboard_->Acquire(), DI_OK);
+    EXPECT_EQ(keyboard_->Acquire(), DI_NOEFFECT);
+    EXPECT_EQ(keyboard_->SetDataFormat(&c_dfDIKeyboard), DIERR_ACQUIRED);
+    EXPECT_EQ(keyboard_->GetDeviceState(16, keys), DIERR_INVALIDPARAM);
+    EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, nullptr), DIERR_INVALIDPARAM);
+    EXPECT_EQ(keyboard_->Unacquire(), DI_OK);
+    EXPECT_EQ(keyboard_->Unacquire(), DI_NOEFFECT);
+    EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DIERR_NOTACQUIRED);
 }
 
 TEST_F(SdlDirectInputTest, KeyboardBytesFollowRealKeyPresses) {
     makeKeyboard();
-    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    ASSERT_EQ(keyboard_->Acquire(), DI_OK);
     EXPECT_EQ(keyByte(DIK_W), 0x00);
 
     xdotool("keydown w keydown Left");
@@ -234,11 +235,11 @@ TEST_F(SdlDirectInputTest, KeyboardBytesFollowRealKeyPresses) {
 TEST_F(SdlDirectInputTest, APressReleasedBeforeTheReadIsDownInThatReadOnce) {
     makeKeyboard();
     makeMouse();
-    ASSERT_EQ(keyboard->Acquire(), DI_OK);
-    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    ASSERT_EQ(keyboard_->Acquire(), DI_OK);
+    ASSERT_EQ(mouse_->Acquire(), DI_OK);
     pumpEvents();
     DIMOUSESTATE buttons{};
-    ASSERT_EQ(mouse->GetDeviceState(sizeof buttons, &buttons), DI_OK);
+    ASSERT_EQ(mouse_->GetDeviceState(sizeof buttons, &buttons), DI_OK);
     ASSERT_EQ(keyByte(DIK_H), 0x00);
 
     struct Tap {
@@ -251,9 +252,9 @@ TEST_F(SdlDirectInputTest, APressReleasedBeforeTheReadIsDownInThatReadOnce) {
     }
     EXPECT_EQ(keyByte(DIK_H), 0x80) << "the tap shows in the first read after it";
     EXPECT_EQ(keyByte(DIK_H), 0x00) << "and only in that one";
-    ASSERT_EQ(mouse->GetDeviceState(sizeof buttons, &buttons), DI_OK);
+    ASSERT_EQ(mouse_->GetDeviceState(sizeof buttons, &buttons), DI_OK);
     EXPECT_EQ(buttons.rgbButtons[2], 0x80);
-    ASSERT_EQ(mouse->GetDeviceState(sizeof buttons, &buttons), DI_OK);
+    ASSERT_EQ(mouse_->GetDeviceState(sizeof buttons, &buttons), DI_OK);
     EXPECT_EQ(buttons.rgbButtons[2], 0x00);
 
     // A held key reads down on every read, and up once it is let go.
@@ -266,20 +267,20 @@ TEST_F(SdlDirectInputTest, APressReleasedBeforeTheReadIsDownInThatReadOnce) {
     EXPECT_EQ(keyByte(DIK_H), 0x00);
 
     // A tap while the device is not acquired is not kept for later.
-    ASSERT_EQ(keyboard->Unacquire(), DI_OK);
+    ASSERT_EQ(keyboard_->Unacquire(), DI_OK);
     xdotool("key h");
     ASSERT_TRUE(pumpUntilEvent(SDL_KEYUP));
-    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    ASSERT_EQ(keyboard_->Acquire(), DI_OK);
     EXPECT_EQ(keyByte(DIK_H), 0x00);
 }
 
 TEST_F(SdlDirectInputTest, MouseReportsRelativeMotionWheelAndButtons) {
     makeMouse();
-    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    ASSERT_EQ(mouse_->Acquire(), DI_OK);
     EXPECT_TRUE(SDL_GetRelativeMouseMode()) << "held exclusively while acquired";
     pumpEvents();
     DIMOUSESTATE state{};
-    ASSERT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+    ASSERT_EQ(mouse_->GetDeviceState(sizeof state, &state), DI_OK);
 
     xdotool("mousemove_relative -- 15 7");
     state = readMouseUntil([](const DIMOUSESTATE& s) { return s.lX >= 15 && s.lY >= 7; });
@@ -305,42 +306,42 @@ TEST_F(SdlDirectInputTest, MouseReportsRelativeMotionWheelAndButtons) {
     state = readMouseUntil([](const DIMOUSESTATE& s) { return s.rgbButtons[2] == 0x00; });
     EXPECT_EQ(state.rgbButtons[2], 0x00);
 
-    EXPECT_EQ(mouse->Unacquire(), DI_OK);
+    EXPECT_EQ(mouse_->Unacquire(), DI_OK);
     EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "released when no longer acquired";
 }
 
 TEST_F(SdlDirectInputTest, FocusLossTakesForegroundDevicesAwayUntilReacquired) {
     makeKeyboard();
     makeMouse();
-    ASSERT_EQ(keyboard->Acquire(), DI_OK);
-    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    ASSERT_EQ(keyboard_->Acquire(), DI_OK);
+    ASSERT_EQ(mouse_->Acquire(), DI_OK);
 
     focus(other);
     BYTE keys[256];
     DIMOUSESTATE state{};
-    EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DIERR_INPUTLOST);
-    EXPECT_EQ(mouse->GetDeviceState(sizeof state, &state), DIERR_INPUTLOST);
+    EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DIERR_INPUTLOST);
+    EXPECT_EQ(mouse_->GetDeviceState(sizeof state, &state), DIERR_INPUTLOST);
     EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "the pointer is given back";
-    EXPECT_EQ(keyboard->Acquire(), DIERR_OTHERAPPHASPRIO);
-    EXPECT_EQ(mouse->Acquire(), DIERR_OTHERAPPHASPRIO);
-    EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DIERR_INPUTLOST) << "still lost";
+    EXPECT_EQ(keyboard_->Acquire(), DIERR_OTHERAPPHASPRIO);
+    EXPECT_EQ(mouse_->Acquire(), DIERR_OTHERAPPHASPRIO);
+    EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DIERR_INPUTLOST) << "still lost";
 
     focus(record);
-    EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DIERR_INPUTLOST)
+    EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DIERR_INPUTLOST)
         << "lost until an Acquire succeeds";
-    EXPECT_EQ(keyboard->Acquire(), DI_OK);
-    EXPECT_EQ(mouse->Acquire(), DI_OK);
-    EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
-    EXPECT_EQ(mouse->GetDeviceState(sizeof state, &state), DI_OK);
+    EXPECT_EQ(keyboard_->Acquire(), DI_OK);
+    EXPECT_EQ(mouse_->Acquire(), DI_OK);
+    EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DI_OK);
+    EXPECT_EQ(mouse_->GetDeviceState(sizeof state, &state), DI_OK);
     EXPECT_TRUE(SDL_GetRelativeMouseMode());
 }
 
 TEST_F(SdlDirectInputTest, ABackgroundDeviceIgnoresTheFocus) {
-    keyboard = makeDevice(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+    keyboard_ = makeDevice(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
     focus(other);
-    EXPECT_EQ(keyboard->Acquire(), DI_OK);
+    EXPECT_EQ(keyboard_->Acquire(), DI_OK);
     BYTE keys[256];
-    EXPECT_EQ(keyboard->GetDeviceState(sizeof keys, keys), DI_OK);
+    EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DI_OK);
     focus(record);
 }
 
@@ -348,11 +349,11 @@ TEST_F(SdlDirectInputTest, OnlyOneMouseIsHeldExclusively) {
     makeMouse();
     IDirectInputDevice8A* second =
         makeDevice(GUID_SysMouse, c_dfDIMouse, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
-    EXPECT_EQ(mouse->Acquire(), DI_OK);
+    EXPECT_EQ(mouse_->Acquire(), DI_OK);
     EXPECT_EQ(second->Acquire(), DIERR_OTHERAPPHASPRIO);
     EXPECT_EQ(second->Release(), 0u);
-    EXPECT_EQ(mouse->Release(), 0u);
-    mouse = nullptr;
+    EXPECT_EQ(mouse_->Release(), 0u);
+    mouse_ = nullptr;
     EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "releasing an acquired mouse lets it go";
 }
 

@@ -15,17 +15,17 @@ class SdlMessageQueueTest : public ::testing::Test {
     void SetUp() override {
         received().clear();
         quitCode = 0;
-        windowClass = recordingClass("QueueTestClass");
-        ASSERT_NE(RegisterClassExA(&windowClass), 0) << SDL_GetError();
-        window = CreateWindowExA(WS_EX_OVERLAPPEDWINDOW, "QueueTestClass", "Vantorel",
-                                 captionedStyle, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        MoveWindow(window, 100, 100, 320, 240, TRUE);
+        windowClass_ = recordingClass("QueueTestClass");
+        ASSERT_NE(RegisterClassExA(&windowClass_), 0) << SDL_GetError();
+        window_ = CreateWindowExA(WS_EX_OVERLAPPEDWINDOW, "QueueTestClass", "Vantorel",
+                                  captionedStyle, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window_, nullptr);
+        MoveWindow(window_, 100, 100, 320, 240, TRUE);
         drain();
         received().clear();
     }
     void TearDown() override {
-        DestroyWindow(window);
+        DestroyWindow(window_);
         drain();
         EXPECT_TRUE(UnregisterClassA("QueueTestClass", nullptr));
     }
@@ -39,11 +39,11 @@ class SdlMessageQueueTest : public ::testing::Test {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = event;
-        e.window.windowID = SDL_GetWindowID(window->sdlWindow);
+        e.window.windowID = SDL_GetWindowID(window_->sdlWindow);
         SDL_PushEvent(&e);
     }
-    WNDCLASSEXA windowClass;
-    HWND window = nullptr;
+    WNDCLASSEXA windowClass_;
+    HWND window_ = nullptr;
 };
 
 struct TranslationCase {
@@ -61,7 +61,7 @@ TEST_P(EventTranslation, BecomesTheWindowMessage) {
     pushWindowEvent(c.event);
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(message.hwnd, window);
+    EXPECT_EQ(message.hwnd, window_);
     EXPECT_EQ(message.message, c.message);
     EXPECT_EQ(message.wParam, c.wParam);
     EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "one message per event";
@@ -81,7 +81,7 @@ TEST_F(SdlMessageQueueTest, SizeEventsCarryTheCurrentSizeOnceOnly) {
     MSG message;
     EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     // A size change the layer has not reported yet becomes one WM_SIZE.
-    SDL_SetWindowSize(window->sdlWindow, 400, 300);
+    SDL_SetWindowSize(window_->sdlWindow, 400, 300);
     pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
     const MSG size = pumpUntil([](const MSG& m) { return m.message == WM_SIZE; });
     ASSERT_EQ(size.message, WM_SIZE);
@@ -91,7 +91,7 @@ TEST_F(SdlMessageQueueTest, SizeEventsCarryTheCurrentSizeOnceOnly) {
 
 TEST_F(SdlMessageQueueTest, CloseLeadsThroughDestroyToQuitWithTheExitCode) {
     quitCode = 3;
-    ASSERT_TRUE(PostMessageA(window, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(PostMessageA(window_, WM_CLOSE, 0, 0));
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     ASSERT_EQ(message.message, WM_CLOSE);
@@ -102,12 +102,12 @@ TEST_F(SdlMessageQueueTest, CloseLeadsThroughDestroyToQuitWithTheExitCode) {
     EXPECT_EQ(message.wParam, 3u);
     EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "quit is handed out once";
     RECT rect;
-    EXPECT_FALSE(GetClientRect(window, &rect)) << "the window is gone";
+    EXPECT_FALSE(GetClientRect(window_, &rect)) << "the window is gone";
 }
 
 TEST_F(SdlMessageQueueTest, QuitWaitsBehindPendingMessages) {
     PostQuitMessage(5);
-    PostMessageA(window, WM_SIZE, 0, 0);
+    PostMessageA(window_, WM_SIZE, 0, 0);
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, WM_SIZE);
@@ -124,12 +124,12 @@ TEST_F(SdlMessageQueueTest, TerminationSignalClosesTheWindow) {
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, WM_CLOSE);
-    EXPECT_EQ(message.hwnd, window);
+    EXPECT_EQ(message.hwnd, window_);
 }
 
 TEST_F(SdlMessageQueueTest, WaitMessageKeepsTheEventItWokeFor) {
     // The event arrives from another thread while WaitMessage blocks.
-    const Uint32 id = SDL_GetWindowID(window->sdlWindow);
+    const Uint32 id = SDL_GetWindowID(window_->sdlWindow);
     std::thread sender([id] {
         SDL_Delay(100);
         SDL_Event e{};
@@ -149,24 +149,24 @@ TEST_F(SdlMessageQueueTest, WaitMessageWakesWhenTheFocusComesBackToAFullScreenWi
     // SDL holds a focus change back for a moment after a display mode change;
     // the inactive program's WaitMessage must still be woken by it, with no
     // further event arriving.
-    ShowWindow(window, SW_SHOWDEFAULT);
+    ShowWindow(window_, SW_SHOWDEFAULT);
     const auto activation = [](WPARAM state) {
         return [state](const MSG& m) { return m.message == WM_ACTIVATE && m.wParam == state; };
     };
     ASSERT_EQ(pumpUntil(activation(WA_ACTIVE)).message, WM_ACTIVATE);
     SDL_DisplayMode desktop;
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
-    ASSERT_EQ(SDL_SetWindowDisplayMode(window->sdlWindow, &desktop), 0);
-    ASSERT_EQ(SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN), 0);
+    ASSERT_EQ(SDL_SetWindowDisplayMode(window_->sdlWindow, &desktop), 0);
+    ASSERT_EQ(SDL_SetWindowFullscreen(window_->sdlWindow, SDL_WINDOW_FULLSCREEN), 0);
     pumpFor(500);
-    ASSERT_TRUE(setXFocus(window->sdlWindow, false));
+    ASSERT_TRUE(setXFocus(window_->sdlWindow, false));
     ASSERT_EQ(pumpUntil(activation(WA_INACTIVE)).message, WM_ACTIVATE);
 
     // Leaving and entering full screen changes the mode; the focus comes back
     // right after, as when the user switches back to the program.
-    ASSERT_EQ(SDL_SetWindowFullscreen(window->sdlWindow, 0), 0);
-    ASSERT_EQ(SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN), 0);
-    ASSERT_TRUE(setXFocus(window->sdlWindow, true));
+    ASSERT_EQ(SDL_SetWindowFullscreen(window_->sdlWindow, 0), 0);
+    ASSERT_EQ(SDL_SetWindowFullscreen(window_->sdlWindow, SDL_WINDOW_FULLSCREEN), 0);
+    ASSERT_TRUE(setXFocus(window_->sdlWindow, true));
     std::atomic<bool> gaveUp = false;
     std::thread watchdog([&gaveUp] {
         SDL_Delay(3000);
@@ -185,12 +185,12 @@ TEST_F(SdlMessageQueueTest, WaitMessageWakesWhenTheFocusComesBackToAFullScreenWi
     }
     const bool wokenByTheFocus = active && !gaveUp;
     watchdog.join();
-    SDL_SetWindowFullscreen(window->sdlWindow, 0);
+    SDL_SetWindowFullscreen(window_->sdlWindow, 0);
     EXPECT_TRUE(wokenByTheFocus) << "WaitMessage slept through the focus coming back";
 }
 
 TEST_F(SdlMessageQueueTest, WaitMessageReturnsAtOnceWhenSomethingIsQueued) {
-    PostMessageA(window, WM_SIZE, 0, 0);
+    PostMessageA(window_, WM_SIZE, 0, 0);
     EXPECT_TRUE(WaitMessage());
     MSG message;
     EXPECT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
@@ -199,10 +199,10 @@ TEST_F(SdlMessageQueueTest, WaitMessageReturnsAtOnceWhenSomethingIsQueued) {
 }
 
 TEST_F(SdlMessageQueueTest, FiltersSelectByWindowAndRange) {
-    PostMessageA(window, WM_SIZE, 1, 0);
-    PostMessageA(window, WM_CLOSE, 2, 0);
+    PostMessageA(window_, WM_SIZE, 1, 0);
+    PostMessageA(window_, WM_CLOSE, 2, 0);
     MSG message;
-    ASSERT_TRUE(PeekMessageA(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&message, window_, WM_CLOSE, WM_CLOSE, PM_REMOVE));
     EXPECT_EQ(message.wParam, 2u);
     WindowRecord other;
     EXPECT_FALSE(PeekMessageA(&message, &other, 0, 0, PM_REMOVE));
@@ -211,7 +211,7 @@ TEST_F(SdlMessageQueueTest, FiltersSelectByWindowAndRange) {
 }
 
 TEST_F(SdlMessageQueueTest, DispatchCallsTheClassProcedure) {
-    const MSG message{window, WM_SIZE, 4, 0x10002};
+    const MSG message{window_, WM_SIZE, 4, 0x10002};
     DispatchMessageA(&message);
     ASSERT_EQ(received().size(), 1u);
     EXPECT_EQ(received()[0].message, WM_SIZE);

@@ -14,12 +14,12 @@ class SdlWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         received().clear();
-        windowClass = recordingClass("D3D9WindowClass");
-        ASSERT_NE(RegisterClassExA(&windowClass), 0) << SDL_GetError();
+        windowClass_ = recordingClass("D3D9WindowClass");
+        ASSERT_NE(RegisterClassExA(&windowClass_), 0) << SDL_GetError();
     }
     void TearDown() override {
-        if (window != nullptr) {
-            DestroyWindow(window);
+        if (window_ != nullptr) {
+            DestroyWindow(window_);
         }
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -27,11 +27,11 @@ class SdlWindowTest : public ::testing::Test {
         EXPECT_TRUE(UnregisterClassA("D3D9WindowClass", nullptr));
     }
     HWND createPlacedWindow() {
-        window = createMainWindow(windowClass);
-        return window;
+        window_ = createMainWindow(windowClass_);
+        return window_;
     }
-    WNDCLASSEXA windowClass;
-    HWND window = nullptr;
+    WNDCLASSEXA windowClass_;
+    HWND window_ = nullptr;
 };
 
 TEST_F(SdlWindowTest, MainWindowClientAreaIsHalfTheScreenCentred) {
@@ -43,7 +43,7 @@ TEST_F(SdlWindowTest, MainWindowClientAreaIsHalfTheScreenCentred) {
     EXPECT_EQ(clientWidth, screenWidth / 2);
     EXPECT_EQ(clientHeight, screenHeight / 2);
     int x = 0, y = 0;
-    SDL_GetWindowPosition(window->sdlWindow, &x, &y);
+    SDL_GetWindowPosition(window_->sdlWindow, &x, &y);
     EXPECT_EQ(x, (screenWidth - screenWidth / 2) / 2);
     EXPECT_EQ(y, (screenHeight - screenHeight / 2) / 2);
     if (screenWidth == 1920 && screenHeight == 1080) {
@@ -57,19 +57,19 @@ TEST_F(SdlWindowTest, MainWindowClientAreaIsHalfTheScreenCentred) {
     EXPECT_EQ(received().back().message, WM_SIZE);
     EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(received().back().lParam)), clientWidth);
     EXPECT_EQ(HIWORD(static_cast<std::uintptr_t>(received().back().lParam)), clientHeight);
-    EXPECT_EQ(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_SHOWN, 0u) << "created hidden";
+    EXPECT_EQ(SDL_GetWindowFlags(window_->sdlWindow) & SDL_WINDOW_SHOWN, 0u) << "created hidden";
 }
 
 TEST_F(SdlWindowTest, ShownWindowHasItsTitleClassFixedSizeAndPlaceOnTheServer) {
     ASSERT_NE(createPlacedWindow(), nullptr);
-    ShowWindow(window, SW_SHOWDEFAULT);
+    ShowWindow(window_, SW_SHOWDEFAULT);
     pumpUntil([](const MSG& m) { return m.message == WM_ACTIVATE && m.wParam == WA_ACTIVE; });
 
-    const XWindowFacts facts = probeXWindow(window->sdlWindow);
+    const XWindowFacts facts = probeXWindow(window_->sdlWindow);
     ASSERT_TRUE(facts.found);
     EXPECT_EQ(facts.width, clientWidth);
     EXPECT_EQ(facts.height, clientHeight);
-    if (!windowManagerRunning(window->sdlWindow)) {
+    if (!windowManagerRunning(window_->sdlWindow)) {
         EXPECT_EQ(facts.rootX, (GetSystemMetrics(SM_CXSCREEN) - clientWidth) / 2);
         EXPECT_EQ(facts.rootY, (GetSystemMetrics(SM_CYSCREEN) - clientHeight) / 2);
     }
@@ -80,35 +80,35 @@ TEST_F(SdlWindowTest, ShownWindowHasItsTitleClassFixedSizeAndPlaceOnTheServer) {
 
 TEST_F(SdlWindowTest, FullScreenSequenceReturnsToTheSavedRectangle) {
     ASSERT_NE(createPlacedWindow(), nullptr);
-    ShowWindow(window, SW_SHOWDEFAULT);
+    ShowWindow(window_, SW_SHOWDEFAULT);
     pumpUntil([](const MSG& m) { return m.message == WM_ACTIVATE; });
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
 
-    const LONG savedExStyle = GetWindowLongA(window, GWL_EXSTYLE);
-    const LONG savedStyle = GetWindowLongA(window, GWL_STYLE);
+    const LONG savedExStyle = GetWindowLongA(window_, GWL_EXSTYLE);
+    const LONG savedStyle = GetWindowLongA(window_, GWL_STYLE);
     RECT saved;
-    ASSERT_TRUE(GetWindowRect(window, &saved));
+    ASSERT_TRUE(GetWindowRect(window_, &saved));
     EXPECT_EQ(savedStyle, static_cast<LONG>(captionedStyle));
 
-    SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LEFT);
-    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(WS_POPUP));
+    SetWindowLongA(window_, GWL_EXSTYLE, WS_EX_LEFT);
+    SetWindowLongA(window_, GWL_STYLE, static_cast<LONG>(WS_POPUP));
     const UINT styleFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED | SWP_SHOWWINDOW;
-    ASSERT_TRUE(SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, styleFlags));
+    ASSERT_TRUE(SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, styleFlags));
     received().clear();
     ASSERT_TRUE(
-        SetWindowPos(window, HWND_TOPMOST, 0, 0, screenWidth, screenHeight, SWP_SHOWWINDOW));
+        SetWindowPos(window_, HWND_TOPMOST, 0, 0, screenWidth, screenHeight, SWP_SHOWWINDOW));
     ASSERT_FALSE(received().empty()) << "WM_SIZE arrives before SetWindowPos returns";
     EXPECT_EQ(received().back().message, WM_SIZE);
     EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(received().back().lParam)), screenWidth);
     EXPECT_EQ(HIWORD(static_cast<std::uintptr_t>(received().back().lParam)), screenHeight);
-    EXPECT_TRUE(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_ALWAYS_ON_TOP);
-    EXPECT_TRUE(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(SDL_GetWindowFlags(window_->sdlWindow) & SDL_WINDOW_ALWAYS_ON_TOP);
+    EXPECT_TRUE(SDL_GetWindowFlags(window_->sdlWindow) & SDL_WINDOW_BORDERLESS);
     RECT full;
-    GetWindowRect(window, &full);
+    GetWindowRect(window_, &full);
     EXPECT_EQ(full.right - full.left, screenWidth);
     EXPECT_EQ(full.bottom - full.top, screenHeight);
-    if (!windowManagerRunning(window->sdlWindow)) {
+    if (!windowManagerRunning(window_->sdlWindow)) {
         EXPECT_EQ(full.left, 0);
         EXPECT_EQ(full.top, 0);
     }
@@ -116,29 +116,29 @@ TEST_F(SdlWindowTest, FullScreenSequenceReturnsToTheSavedRectangle) {
     // The device's Reset puts the window in SDL's full screen; the first
     // style change of the way back takes it out, so the frame and the
     // z-order that follow are not ignored.
-    ASSERT_EQ(SDL_SetWindowFullscreen(window->sdlWindow, SDL_WINDOW_FULLSCREEN), 0)
+    ASSERT_EQ(SDL_SetWindowFullscreen(window_->sdlWindow, SDL_WINDOW_FULLSCREEN), 0)
         << SDL_GetError();
-    SetWindowLongA(window, GWL_EXSTYLE, savedExStyle);
-    EXPECT_FALSE(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN);
-    SetWindowLongA(window, GWL_STYLE, savedStyle);
-    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, styleFlags);
-    SetWindowPos(window, HWND_NOTOPMOST, saved.left, saved.top, saved.right - saved.left,
+    SetWindowLongA(window_, GWL_EXSTYLE, savedExStyle);
+    EXPECT_FALSE(SDL_GetWindowFlags(window_->sdlWindow) & SDL_WINDOW_FULLSCREEN);
+    SetWindowLongA(window_, GWL_STYLE, savedStyle);
+    SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, styleFlags);
+    SetWindowPos(window_, HWND_NOTOPMOST, saved.left, saved.top, saved.right - saved.left,
                  saved.bottom - saved.top, SWP_SHOWWINDOW);
     pumpFor(300); // late size events from the server must not undo the restore
     RECT back;
-    GetWindowRect(window, &back);
+    GetWindowRect(window_, &back);
     EXPECT_EQ(back.left, saved.left);
     EXPECT_EQ(back.top, saved.top);
     EXPECT_EQ(back.right, saved.right);
     EXPECT_EQ(back.bottom, saved.bottom);
     RECT client;
-    GetClientRect(window, &client);
+    GetClientRect(window_, &client);
     EXPECT_EQ(client.right, screenWidth / 2);
     EXPECT_EQ(client.bottom, screenHeight / 2);
-    EXPECT_FALSE(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_ALWAYS_ON_TOP);
-    EXPECT_FALSE(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_BORDERLESS);
-    EXPECT_FALSE(SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_RESIZABLE);
-    EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE), static_cast<LONG>(WS_EX_OVERLAPPEDWINDOW));
+    EXPECT_FALSE(SDL_GetWindowFlags(window_->sdlWindow) & SDL_WINDOW_ALWAYS_ON_TOP);
+    EXPECT_FALSE(SDL_GetWindowFlags(window_->sdlWindow) & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(SDL_GetWindowFlags(window_->sdlWindow) & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(GetWindowLongA(window_, GWL_EXSTYLE), static_cast<LONG>(WS_EX_OVERLAPPEDWINDOW));
 }
 
 TEST_F(SdlWindowTest, RegistrationAndCreationRules) {
@@ -161,9 +161,9 @@ TEST_F(SdlWindowTest, RegistrationAndCreationRules) {
 
 TEST_F(SdlWindowTest, CallsOnAWindowThatIsGoneFail) {
     ASSERT_NE(createPlacedWindow(), nullptr);
-    ASSERT_TRUE(DestroyWindow(window));
-    HWND gone = window;
-    window = nullptr;
+    ASSERT_TRUE(DestroyWindow(window_));
+    HWND gone = window_;
+    window_ = nullptr;
     RECT rect;
     EXPECT_FALSE(DestroyWindow(gone));
     EXPECT_FALSE(GetClientRect(gone, &rect));
@@ -200,12 +200,12 @@ TEST_F(SdlWindowTest, ScreenDensityComesFromTheDisplay) {
 TEST_F(SdlWindowTest, ForegroundWindowIsOursOnlyWhileFocused) {
     ASSERT_NE(createPlacedWindow(), nullptr);
     EXPECT_EQ(GetForegroundWindow(), nullptr);
-    EXPECT_FALSE(ShowWindow(window, SW_SHOWDEFAULT)) << "it was hidden";
+    EXPECT_FALSE(ShowWindow(window_, SW_SHOWDEFAULT)) << "it was hidden";
     const MSG activated =
         pumpUntil([](const MSG& m) { return m.message == WM_ACTIVATE && m.wParam == WA_ACTIVE; });
     ASSERT_EQ(activated.message, WM_ACTIVATE);
-    EXPECT_EQ(GetForegroundWindow(), window);
-    EXPECT_TRUE(ShowWindow(window, SW_SHOWDEFAULT)) << "it was visible";
+    EXPECT_EQ(GetForegroundWindow(), window_);
+    EXPECT_TRUE(ShowWindow(window_, SW_SHOWDEFAULT)) << "it was visible";
 }
 
 } // namespace

@@ -74,7 +74,7 @@ class SessionReplay : public ::testing::Test {
 
     // Records three frames from scripted devices; their inputs and checksums.
     void record() {
-        ASSERT_TRUE(session::beginRecording(path.c_str(), header()));
+        ASSERT_TRUE(session::beginRecording(path_.c_str(), header()));
         ScriptedDevice realKeyboard(true), realMouse(false);
         realKeyboard.AddRef();
         realMouse.AddRef();
@@ -84,11 +84,11 @@ class SessionReplay : public ::testing::Test {
         ASSERT_TRUE(session::passFrequency(true, frequency));
         session::recordTakenMessage(MSG{nullptr, WM_ACTIVATE, WA_ACTIVE, 0}, true);
         for (int frame = 0; frame < 3; ++frame) {
-            recorded.push_back(runFrame(*keyboard, *mouse, 100000 + frame * 17));
+            recorded_.push_back(runFrame(*keyboard, *mouse, 100000 + frame * 17));
             if (frame == 1) {
                 session::recordTakenMessage(MSG{nullptr, WM_CLOSE, 0, 0}, false);
             }
-            EXPECT_EQ(EndSessionFrame(checksums[frame]), SessionState::Running);
+            EXPECT_EQ(EndSessionFrame(checksums_[frame]), SessionState::Running);
         }
         keyboard->Release();
         mouse->Release();
@@ -126,44 +126,44 @@ class SessionReplay : public ::testing::Test {
         EXPECT_EQ(session::takeReplayedMessage(message), session::ReplayedMessage::None);
     }
 
-    std::string path = tempPath(".vses");
-    std::uint64_t checksums[3] = {11, 22, 33};
-    std::vector<FrameInput> recorded;
+    std::string path_ = tempPath(".vses");
+    std::uint64_t checksums_[3] = {11, 22, 33};
+    std::vector<FrameInput> recorded_;
 };
 
 TEST_F(SessionReplay, TheReplayHandsTheProgramWhatTheRecordingSaw) {
     record();
-    ASSERT_TRUE(session::beginReplay(path.c_str(), header()));
+    ASSERT_TRUE(session::beginReplay(path_.c_str(), header()));
     ReplayDevices d;
     makeReplayDevices(d);
     takeStartMessages();
     for (int frame = 0; frame < 3; ++frame) {
         const FrameInput in = runFrame(*d.keyboard, *d.mouse, 999);
-        EXPECT_EQ(in.counter, recorded[frame].counter);
-        EXPECT_EQ(std::memcmp(in.keys, recorded[frame].keys, 256), 0) << "frame " << frame;
-        EXPECT_EQ(std::memcmp(&in.mouse, &recorded[frame].mouse, sizeof in.mouse), 0);
+        EXPECT_EQ(in.counter, recorded_[frame].counter);
+        EXPECT_EQ(std::memcmp(in.keys, recorded_[frame].keys, 256), 0) << "frame " << frame;
+        EXPECT_EQ(std::memcmp(&in.mouse, &recorded_[frame].mouse, sizeof in.mouse), 0);
         if (frame == 1) {
             MSG message{};
             EXPECT_EQ(session::takeReplayedMessage(message), session::ReplayedMessage::Posted);
         }
         const SessionState expected = frame == 2 ? SessionState::Finished : SessionState::Running;
-        EXPECT_EQ(EndSessionFrame(checksums[frame]), expected) << "frame " << frame;
+        EXPECT_EQ(EndSessionFrame(checksums_[frame]), expected) << "frame " << frame;
     }
 }
 
 TEST_F(SessionReplay, AFrameWhoseChecksumDiffersStopsTheReplayThere) {
     record();
-    ASSERT_TRUE(session::beginReplay(path.c_str(), header()));
+    ASSERT_TRUE(session::beginReplay(path_.c_str(), header()));
     ReplayDevices d;
     makeReplayDevices(d);
     takeStartMessages();
     runFrame(*d.keyboard, *d.mouse, 0);
-    EXPECT_EQ(EndSessionFrame(checksums[0]), SessionState::Running);
+    EXPECT_EQ(EndSessionFrame(checksums_[0]), SessionState::Running);
     runFrame(*d.keyboard, *d.mouse, 0);
     MSG message{};
     EXPECT_EQ(session::takeReplayedMessage(message), session::ReplayedMessage::Posted);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(EndSessionFrame(checksums[1] + 1), SessionState::Failed);
+    EXPECT_EQ(EndSessionFrame(checksums_[1] + 1), SessionState::Failed);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("stops at frame 2"), std::string::npos) << said;
     EXPECT_NE(said.find("0000000000000016"), std::string::npos) << said; // recorded 22
@@ -172,7 +172,7 @@ TEST_F(SessionReplay, AFrameWhoseChecksumDiffersStopsTheReplayThere) {
 
 TEST_F(SessionReplay, AProgramThatAsksForSomethingElseStopsTheReplay) {
     record();
-    ASSERT_TRUE(session::beginReplay(path.c_str(), header()));
+    ASSERT_TRUE(session::beginReplay(path_.c_str(), header()));
     ReplayDevices d;
     makeReplayDevices(d);
     takeStartMessages();
@@ -191,21 +191,21 @@ TEST_F(SessionReplay, AProgramThatAsksForSomethingElseStopsTheReplay) {
 
 TEST_F(SessionReplay, AKilledRecordingReplaysToItsLastWholeFrame) {
     record();
-    std::vector<std::uint8_t> bytes = readBytes(path);
+    std::vector<std::uint8_t> bytes = readBytes(path_);
     bytes.resize(bytes.size() - 14); // the end chunk (9) and part of frame 3's
-    writeBytes(path, bytes);
+    writeBytes(path_, bytes);
     ::testing::internal::CaptureStderr();
-    ASSERT_TRUE(session::beginReplay(path.c_str(), header()));
+    ASSERT_TRUE(session::beginReplay(path_.c_str(), header()));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("cut off"), std::string::npos);
     ReplayDevices d;
     makeReplayDevices(d);
     takeStartMessages();
     runFrame(*d.keyboard, *d.mouse, 0);
-    EXPECT_EQ(EndSessionFrame(checksums[0]), SessionState::Running);
+    EXPECT_EQ(EndSessionFrame(checksums_[0]), SessionState::Running);
     runFrame(*d.keyboard, *d.mouse, 0);
     MSG message{};
     session::takeReplayedMessage(message);
-    EXPECT_EQ(EndSessionFrame(checksums[1]), SessionState::Finished);
+    EXPECT_EQ(EndSessionFrame(checksums_[1]), SessionState::Finished);
 }
 
 TEST_F(SessionReplay, AFileForOtherContentOrAnotherWindowSizeIsRefused) {
@@ -213,13 +213,13 @@ TEST_F(SessionReplay, AFileForOtherContentOrAnotherWindowSizeIsRefused) {
     session::FileHeader other = header();
     other.contentFingerprint ^= 1;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(session::beginReplay(path.c_str(), other));
+    EXPECT_FALSE(session::beginReplay(path_.c_str(), other));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("other content files"),
               std::string::npos);
     other = header();
     other.screenWidth = 1920;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(session::beginReplay(path.c_str(), other));
+    EXPECT_FALSE(session::beginReplay(path_.c_str(), other));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(
                   "recorded in a 640x360 window on a 1280x720 screen; here the window is 640x360 "
                   "on a 1920x720 screen"),
@@ -236,13 +236,13 @@ TEST_F(SessionReplay, AScriptFitsAnyContentAndHasNoChecksumsToCompare) {
     {
         session::SessionWriter writer;
         const char* error = nullptr;
-        ASSERT_TRUE(writer.open(path.c_str(), script, &error));
+        ASSERT_TRUE(writer.open(path_.c_str(), script, &error));
         writer.counter(5);
         writer.frameEnd(0);
         writer.counter(9);
         writer.frameEnd(0);
     }
-    ASSERT_TRUE(session::beginReplay(path.c_str(), header()));
+    ASSERT_TRUE(session::beginReplay(path_.c_str(), header()));
     EXPECT_EQ(session::passCounter(0), 5);
     EXPECT_EQ(EndSessionFrame(0x1234), SessionState::Running);
     EXPECT_EQ(session::passCounter(0), 9);
@@ -251,7 +251,7 @@ TEST_F(SessionReplay, AScriptFitsAnyContentAndHasNoChecksumsToCompare) {
     session::FileHeader otherScreen = header();
     otherScreen.screenWidth = 1920;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(session::beginReplay(path.c_str(), otherScreen));
+    EXPECT_FALSE(session::beginReplay(path_.c_str(), otherScreen));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("1280x720 screen"), std::string::npos);
 }
 

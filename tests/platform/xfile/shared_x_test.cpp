@@ -25,7 +25,7 @@
 
 namespace {
 
-const std::filesystem::path kShared = VANTOREL_SOURCE_ROOT "/../shared/testdata/x";
+const std::filesystem::path sharedFolder = VANTOREL_SOURCE_ROOT "/../shared/testdata/x";
 
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -33,8 +33,9 @@ std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
 }
 
 #define SKIP_WITHOUT_SHARED_DATA()                                                                 \
-    if (!std::filesystem::is_directory(kShared)) {                                                 \
-        GTEST_SKIP() << "no shared test data at " << kShared << "; skipping the real X files";     \
+    if (!std::filesystem::is_directory(sharedFolder)) {                                            \
+        GTEST_SKIP() << "no shared test data at " << sharedFolder                                  \
+                     << "; skipping the real X files";                                             \
     }
 
 // One corner: position, normal, texture coordinate.
@@ -248,7 +249,7 @@ TEST(SharedXFiles, WellFormedFilesReadAsAssimpReadsThem) {
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
-        const std::filesystem::path path = kShared / f.file;
+        const std::filesystem::path path = sharedFolder / f.file;
         const xfile::XReadResult ours = xfile::readXFile(fileBytes(path));
         ASSERT_TRUE(ours.ok) << ours.error;
         EXPECT_EQ(ours.mesh.faceCount(), f.faces);
@@ -269,12 +270,12 @@ TEST(SharedXFiles, TheShipModelReadsAsAssimpReadsIt) {
 
 TEST(SharedXFiles, TextureNamesAreKeptAsTheFileStoresThem) {
     SKIP_WITHOUT_SHARED_DATA();
-    const xfile::XReadResult test = xfile::readXFile(fileBytes(kShared / "test.x"));
+    const xfile::XReadResult test = xfile::readXFile(fileBytes(sharedFolder / "test.x"));
     ASSERT_TRUE(test.ok) << test.error;
     EXPECT_EQ(test.mesh.materials.at(0).textureFilename,
               std::optional<std::string>(".\\\\test.png"));
     const xfile::XReadResult kw =
-        xfile::readXFile(fileBytes(kShared / "kwxport_test_cubewithvcolors.x"));
+        xfile::readXFile(fileBytes(sharedFolder / "kwxport_test_cubewithvcolors.x"));
     ASSERT_TRUE(kw.ok) << kw.error;
     EXPECT_EQ(
         kw.mesh.materials.at(1).textureFilename,
@@ -294,7 +295,7 @@ TEST(SharedXFiles, MalformedFilesFailCleanly) {
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
-        const xfile::XReadResult result = xfile::readXFile(fileBytes(kShared / f.file));
+        const xfile::XReadResult result = xfile::readXFile(fileBytes(sharedFolder / f.file));
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find(f.message), std::string::npos) << result.error;
     }

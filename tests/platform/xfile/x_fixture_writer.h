@@ -37,18 +37,18 @@ class DualWriter {
     // "type name {"; an empty name writes none.
     DualWriter& open(std::string_view type, std::string_view name = {}) {
         text_ += std::string(type) + (name.empty() ? "" : " " + std::string(name)) + " {\n";
-        word(kName);
+        word(TokenName);
         counted(type);
         if (!name.empty()) {
-            word(kName);
+            word(TokenName);
             counted(name);
         }
-        word(kOpenBrace);
+        word(TokenOpenBrace);
         return *this;
     }
     DualWriter& close() {
         text_ += "}\n";
-        word(kCloseBrace);
+        word(TokenCloseBrace);
         return *this;
     }
     DualWriter& ints(std::initializer_list<std::uint32_t> values) {
@@ -56,7 +56,7 @@ class DualWriter {
             text_ += std::to_string(v) + ";";
         }
         text_ += "\n";
-        word(kIntegerList);
+        word(TokenIntegerList);
         dword(static_cast<std::uint32_t>(values.size()));
         for (std::uint32_t v : values) {
             dword(v);
@@ -70,7 +70,7 @@ class DualWriter {
             text_ += number;
         }
         text_ += "\n";
-        word(kFloatList);
+        word(TokenFloatList);
         dword(static_cast<std::uint32_t>(values.size()));
         for (double v : values) {
             if (floatBits_ == 64) {
@@ -89,17 +89,17 @@ class DualWriter {
     }
     DualWriter& string(std::string_view value) {
         text_ += "\"" + std::string(value) + "\";\n";
-        word(kString);
+        word(TokenString);
         counted(value);
-        word(kSemicolon);
+        word(TokenSemicolon);
         return *this;
     }
     DualWriter& reference(std::string_view name) {
         text_ += "{ " + std::string(name) + " }\n";
-        word(kOpenBrace);
-        word(kName);
+        word(TokenOpenBrace);
+        word(TokenName);
         counted(name);
-        word(kCloseBrace);
+        word(TokenCloseBrace);
         return *this;
     }
     // "template name { <guid> DWORD member; }"
@@ -107,19 +107,19 @@ class DualWriter {
         text_ += "template " + std::string(name) +
                  " {\n <12345678-1234-1234-1234-123456789abc>\n DWORD " + std::string(member) +
                  ";\n}\n";
-        word(kTemplate);
-        word(kName);
+        word(TokenTemplate);
+        word(TokenName);
         counted(name);
-        word(kOpenBrace);
-        word(kGuid);
+        word(TokenOpenBrace);
+        word(TokenGuid);
         for (int i = 0; i < 16; ++i) {
             binary_.push_back(static_cast<std::uint8_t>(0x10 + i));
         }
-        word(kDword);
-        word(kName);
+        word(TokenDword);
+        word(TokenName);
         counted(member);
-        word(kSemicolon);
-        word(kCloseBrace);
+        word(TokenSemicolon);
+        word(TokenCloseBrace);
         return *this;
     }
 
@@ -134,16 +134,16 @@ class DualWriter {
 
   private:
     enum : std::uint16_t {
-        kName = 1,
-        kString = 2,
-        kGuid = 5,
-        kIntegerList = 6,
-        kFloatList = 7,
-        kOpenBrace = 10,
-        kCloseBrace = 11,
-        kSemicolon = 20,
-        kTemplate = 31,
-        kDword = 41,
+        TokenName = 1,
+        TokenString = 2,
+        TokenGuid = 5,
+        TokenIntegerList = 6,
+        TokenFloatList = 7,
+        TokenOpenBrace = 10,
+        TokenCloseBrace = 11,
+        TokenSemicolon = 20,
+        TokenTemplate = 31,
+        TokenDword = 41,
     };
     void word(std::uint16_t w) {
         binary_.push_back(static_cast<std::uint8_t>(w));

@@ -281,10 +281,10 @@ TEST(XReader, DeepButAllowedNestingReads) {
     expectNear(positionOf(mesh, 0), {64, 0, 0}, "64 translations");
 }
 
-const char kTriangleBody[] = "3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;";
+const char triangleBody[] = "3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;";
 
 std::string meshWith(std::string_view children) {
-    return "Mesh { " + std::string(kTriangleBody) + " " + std::string(children) + " }";
+    return "Mesh { " + std::string(triangleBody) + " " + std::string(children) + " }";
 }
 
 TEST(XReader, MalformedFilesFailWithAMessage) {

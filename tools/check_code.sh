@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The conventions of docs/conventions.md, checked on every source file of ours:
+# formatting (clang-format), naming and braces (clang-tidy, .clang-tidy), and
+# every header compiling on its own. The includes between the layers are
+# checked by the tests (tests/layers). Usage: tools/check_code.sh [BUILD_DIR]
+# (default build/default, configured with the default preset when missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${1:-build/default}
+jobs=${CHECK_JOBS:-$(nproc)} # fewer on a shared machine
+
+say() { printf 'check: %s\n' "$*"; }
+
+mapfile -t files < <(find app bench camera input platform render tests tools \
+    \( -name '*.h' -o -name '*.cpp' \) -not -path 'tests/layers/back_edge/*' | sort)
+
+say "clang-format on ${#files[@]} files"
+clang-format --dry-run -Werror "${files[@]}"
+
+say "file headers and constant names"
+status=0
+for f in "${files[@]}"; do
+    if [[ $f == *.h ]] && { [ "$(sed -n 1p "$f")" != "#pragma once" ] || [[ "$(sed -n 2p "$f")" != //* ]]; }; then
+        echo "$f: a header opens with #pragma once and a comment of what it holds"
+        status=1
+    fi
+done
+# Constants are camelBack like variables; clang-tidy cannot tell a k prefix
+# from camelBack, so it is looked for here (names of other libraries, after
+# a ::, are theirs).
+if grep -nE '(^|[^:A-Za-z0-9_])k[A-Z][a-z][A-Za-z0-9]*' "${files[@]}" | grep -v '^[^:]*:[0-9]*:\s*//'; then
+    echo "the names above carry a k prefix; constants are named like variables"
+    status=1
+fi
+[ "$status" -eq 0 ] || exit 1
+
+[ -f "$build/compile_commands.json" ] || cmake --preset default >/dev/null
+say "every header on its own"
+cmake --build "$build" --target vantorel_header_check -j "$jobs" >/dev/null
+
+say "clang-tidy on the compile database's files of ours"
+# run-clang-tidy prints every command it runs; only the findings matter.
+if ! run-clang-tidy -p "$build" -j "$jobs" -quiet \
+    "$root/(app|bench|camera|input|platform|render|tests|tools)/" >"$build/clang-tidy.log" 2>&1; then
+    grep -E 'error:|warning:' "$build/clang-tidy.log" | sort -u
+    say "clang-tidy found the above (full log: $build/clang-tidy.log)"
+    exit 1
+fi
+say "all conventions hold"
