@@ -128,7 +128,7 @@ TEST(StbReader, TruncatedFilesFail) {
 // reading it: a PNG chunk longer than the rest of the file is refused first.
 // Bytes after IEND are no chunk and do not matter.
 TEST(StbReader, RefusesPngChunksThatRunPastTheEnd) {
-    const Bytes good = encode(Kind::Png, 3, 2, 4, kRgbaPixels);
+    const Bytes good = encode(Kind::Png, 3, 2, 4, rgbaPixels);
     Bytes trailing = good;
     trailing.insert(trailing.end(), {1, 2, 3, 4, 5});
     DecodedImage image;
