@@ -284,7 +284,7 @@ class GlFont final : public ID3DXFont {
     }
 
     void flush(int quads) {
-        if (quads == 0) {
+        if (quads == 0 || discardsDrawing(device_)) {
             return;
         }
         const std::size_t floats =

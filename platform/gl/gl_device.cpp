@@ -124,6 +124,9 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
     if ((rectCount > 0 && rects == nullptr) || (flags & 7) == 0 || !makeCurrent(*this)) {
         return D3DERR_INVALIDCALL;
     }
+    if (discardsDrawing(*this)) {
+        return D3D_OK;
+    }
     bindBackBuffer(*this);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -279,6 +282,9 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     if (end > stream->length()) {
         return D3DERR_INVALIDCALL;
     }
+    if (discardsDrawing(*this)) {
+        return D3D_OK;
+    }
     beginDraw(*this);
     if (!bindVertexLayout(*this, declaration->elements(), stream->name(), streamOffset,
                           streamStride)) {
@@ -322,6 +328,10 @@ bool makeCurrent(GlDevice& device) {
         return true;
     }
     return SDL_GL_MakeCurrent(device.window, device.context) == 0;
+}
+
+bool discardsDrawing(const GlDevice& device) {
+    return device.loss != GlLossState::Operational || device.contextLost;
 }
 
 void beginDraw(GlDevice& device) {

@@ -49,6 +49,14 @@ IDirect3DDevice9* interfaceOf(GlDevice& device);
 // context is gone (lost and not yet reset).
 bool makeCurrent(GlDevice& device);
 
+// While the device is lost or waits for its Reset, clears and draws do nothing
+// and succeed, as the platform's do. Nothing of those frames is shown, and a
+// software rasteriser would otherwise keep every one of them queued, growing
+// its memory, and work through them all at the next present, during which the
+// program takes no messages: a full-screen window that came back after a
+// focus loss froze for seconds, then acted on stale focus changes.
+bool discardsDrawing(const GlDevice& device);
+
 // What the context offers, read once at creation.
 struct GlFeatures {
     int majorVersion = 0, minorVersion = 0;

@@ -83,6 +83,9 @@ HRESULT GlMesh::DrawSubset(DWORD attribId) {
     if (passProgram(device_) == 0) {
         return D3DERR_INVALIDCALL; // no effect pass to draw with
     }
+    if (discardsDrawing(device_)) {
+        return D3D_OK;
+    }
     const xfile::XSubset& subset = mesh_.subsets[attribId];
     beginDraw(device_);
     if (!bindVertexLayout(device_, declaration_.data(), vertexBuffer_, 0, mesh_.vertexStride)) {

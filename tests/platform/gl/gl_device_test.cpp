@@ -432,6 +432,31 @@ TEST_F(GlTexturedTest, AfterAContextLossResetRebuildsEveryManagedObject) {
     drawAndCheck();
 }
 
+// A lost device shows nothing, so it queues nothing either: clears and draws
+// succeed and leave the back buffer as it was until the reset.
+TEST_F(GlTexturedTest, WhileLostClearsAndDrawsSucceedAndLeaveTheBackBufferAlone) {
+    drawAndCheck();
+    simulateDeviceLoss(*gl_, true);
+    ASSERT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(
+            device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1.0f, 0),
+            D3D_OK);
+        draw(effect_, "Textured", declaration_, quad_, sizeof(TexturedVertex), 2);
+    }
+    simulateDeviceLoss(*gl_, false);
+    ASSERT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    readBack();
+    expectQuadrants();
+
+    D3DPRESENT_PARAMETERS p = parameters_;
+    ASSERT_EQ(device_->Reset(&p), D3D_OK);
+    clear(0xFF00FF00);
+    readBack();
+    EXPECT_TRUE(near(pixel(10, 10), {0, 255, 0, 255})) << pixel(10, 10);
+}
+
 TEST_F(GlDeviceTest, ReportsLossUntilResetSucceeds) {
     createDevice(windowedParameters(64, 64));
     EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
