@@ -10,6 +10,10 @@
 #   ./setup.sh bench       build the program alone and replay the benchmark tour
 #                          (bench/tour/tour.vses) with --stats on a private
 #                          1280x720 Xvfb at LP_NUM_THREADS=4
+#   ./setup.sh soak [MINUTES] [PRESET...]  random use of the program for MINUTES
+#                          (default 10) on each build (default: default and asan-ubsan),
+#                          its memory curve, failing on growth, a crash, a hang or a
+#                          sanitizer report (tools/soak/README.md)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -57,6 +61,16 @@ with_display() {
     fi
 }
 
+# The soak run (tools/soak/soak.sh) on one build: the sanitizer build stops
+# at its first report, and the run fails on any report it finds.
+run_soak() {
+    local preset=$1 minutes=$2
+    say "soak run of the $preset build for $minutes min"
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} \
+        UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+        bash "$root/tools/soak/soak.sh" "$root/build/$preset/app/vantorel" "$minutes"
+}
+
 # Running and packaging need only the run packages; every other mode (the
 # tests and everything built with them) needs the test packages as well.
 case "$mode" in
@@ -93,6 +107,24 @@ test)
         cmake --preset fuzz >/dev/null
         cmake --build --preset fuzz -j "$(nproc)"
         ctest --preset fuzz -j "$(nproc)"
+        # Two minutes of random use of the sanitizer build, memory watched.
+        run_soak asan-ubsan 2
+    fi
+    ;;
+soak)
+    # ./setup.sh soak [MINUTES] [PRESET...]: MINUTES (default 10) of random use
+    # of each build named (default: the default and the asan-ubsan build).
+    minutes=${2:-10}
+    presets=("${@:3}")
+    [ ${#presets[@]} -gt 0 ] || presets=(default asan-ubsan)
+    failed=()
+    for preset in "${presets[@]}"; do
+        build_preset "$preset"
+        run_soak "$preset" "$minutes" || failed+=("$preset")
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+        say "the soak run failed on: ${failed[*]}"
+        exit 1
     fi
     ;;
 check)
@@ -115,7 +147,7 @@ bench)
         "$root/build/program/app/vantorel" --replay "$root/bench/tour/tour.vses" --stats
     ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | check | package | fuzz [MINUTES] | bench" >&2
+    echo "usage: ./setup.sh run | test [quick] | check | package | fuzz [MINUTES] | bench | soak [MINUTES] [PRESET...]" >&2
     exit 2
     ;;
 esac

@@ -191,26 +191,42 @@ for i in "${!samples[@]}"; do
     if [ $(((i + 1) % 6)) -eq 0 ]; then say "$line"; line=""; else line+="  "; fi
 done
 [ -n "$line" ] && say "$line"
-# In each mode, the first sample after the first tenth of the run against the
-# last one in that mode (the run ends windowed, so that one is the final sample).
+# In each mode, the lowest sample from the end of the first tenth to the end
+# of the first third of the run against the lowest one in its last fifth. A
+# leak raises the floor; the allocator's swings (large in the sanitizer build,
+# which holds freed blocks in quarantine) only raise single samples. The run
+# ends windowed, so the final sample is among the windowed ones.
 compare_mode() {
-    local wanted=$1 name=$2 baseline="" last="" growth
+    local wanted=$1 name=$2 baseline="" last="" growth t
     for i in "${!samples[@]}"; do
         [ "${modes[$i]}" = "$wanted" ] || continue
-        if [ -z "$baseline" ] && [ "${times[$i]}" -ge $((duration / 10)) ]; then
-            baseline=${samples[$i]}
+        t=${times[$i]}
+        if [ "$t" -ge $((duration / 10)) ] && [ "$t" -le $((duration / 3)) ]; then
+            baseline=$(awk -v a="${baseline:-${samples[$i]}}" -v b="${samples[$i]}" \
+                'BEGIN { print (b < a ? b : a) }')
         fi
-        last=${samples[$i]}
+        if [ "$t" -ge $((duration * 4 / 5)) ]; then
+            last=$(awk -v a="${last:-${samples[$i]}}" -v b="${samples[$i]}" \
+                'BEGIN { print (b < a ? b : a) }')
+        fi
     done
-    [ -n "$baseline" ] || return 1
+    if [ -z "$baseline" ]; then # none in the first third: the first one after the tenth
+        for i in "${!samples[@]}"; do
+            if [ "${modes[$i]}" = "$wanted" ] && [ "${times[$i]}" -ge $((duration / 10)) ]; then
+                baseline=${samples[$i]}
+                break
+            fi
+        done
+    fi
+    [ -n "$baseline" ] && [ -n "$last" ] || return 1
     growth=$(awk -v a="$baseline" -v b="$last" 'BEGIN { printf "%.1f", (b - a) * 100 / a }')
-    say "$name: after the first tenth $baseline MB, at the end $last MB ($growth %)"
+    say "$name: lowest after the first tenth $baseline MB, lowest at the end $last MB ($growth %)"
     if awk -v a="$baseline" -v b="$last" 'BEGIN { exit !(b > a * 1.10) }'; then
         fail "$name memory grew by $growth % after the first tenth of the run (limit 10 %)"
     fi
 }
 say "start ${samples[0]:-?} MB"
-compare_mode W windowed || fail "no windowed memory sample after the first tenth of the run"
+compare_mode W windowed || fail "too few windowed memory samples to compare"
 compare_mode F "full screen" || true
 
 if [ ${#failures[@]} -gt 0 ]; then
