@@ -13,7 +13,8 @@
 
 namespace {
 
-// Right after the bindings, in the order of their rows: Escape, then Alt+Enter.
+// Right after the bindings and in their order, before the camera moves: the
+// close is posted first, then the window changes to or from full screen.
 void carryOut(const KeyRequests& requests) {
     if (requests.close) {
         PostMessageA(mainWindow, WM_CLOSE, 0, 0);

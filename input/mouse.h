@@ -48,7 +48,8 @@ class Mouse {
   private:
     // Creates, configures and acquires the device, bound to the foreground window.
     bool create();
-    // Steps 4 to 6 of a poll: motion from currentState, then the wheel.
+    // After a successful read: this poll's motion from currentState (smoothed or
+    // raw), then the sign of its wheel motion.
     void updateDeltas();
 
     IDirectInput8A* directInput_ = nullptr;

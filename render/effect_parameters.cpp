@@ -1,5 +1,7 @@
-// The per-frame effect parameters, addressed by name in a fixed order: 22
-// calls on the floor effect with parallax (20 without), 10 on the model effect.
+// The per-frame effect parameters, set by name in one fixed order every frame
+// (the tests compare it call by call): matrices, eye, light, material and
+// textures; the parallax scale and the height map only while parallax is drawn,
+// the technique that reads them.
 #include "render/effect_parameters.h"
 
 #include "camera/camera.h"

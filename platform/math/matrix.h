@@ -13,7 +13,8 @@ Matrix4* D3DXMatrixIdentity(Matrix4* out);
 // a x b: the transform a followed by b.
 Matrix4* D3DXMatrixMultiply(Matrix4* out, const Matrix4* a, const Matrix4* b);
 // Rows (1-2(y^2+z^2), 2(xy+zw), 2(xz-yw), 0), (2(xy-zw), 1-2(x^2+z^2), 2(yz+xw), 0),
-// (2(xz+yw), 2(yz-xw), 1-2(x^2+y^2), 0), (0, 0, 0, 1). All sixteen elements are written.
+// (2(xz+yw), 2(yz-xw), 1-2(x^2+y^2), 0), (0, 0, 0, 1). Every element of out is
+// written, so out needs no identity first.
 Matrix4* D3DXMatrixRotationQuaternion(Matrix4* out, const Quaternion* q);
 // Rotation by angle (radians) about axis, which is normalised first; a zero axis gives the
 // identity.

@@ -75,8 +75,9 @@ TEST_F(KeyBindingsTest, EscapeAsksToCloseAndLaterRowsStillAct) {
 }
 
 TEST_F(KeyBindingsTest, BehaviourKeysActInRowOrder) {
-    // 4 and 1 together from Flight: row 4 enters First Person, which puts the eye
-    // at the First Person height (0), and row 7 then sets up Orbit from there.
+    // 4 and 1 together from Flight: the binding of 1, evaluated before the one
+    // of 4, enters First Person, which puts the eye at the First Person height
+    // (0), and the binding of 4 then sets up Orbit from there.
     camera.setPosition(1.0f, 2.0f, 3.0f);
     press({DIK_4, DIK_1});
     EXPECT_EQ(camera.getBehavior(), CameraBehavior::Orbit);
@@ -87,8 +88,9 @@ TEST_F(KeyBindingsTest, BehaviourKeysActInRowOrder) {
     EXPECT_EQ(camera.getBehavior(), CameraBehavior::Orbit);
 }
 
-// Keys pressed in one frame act in the rows' order, each row seeing what the
-// rows above it did. Every case here ends differently if its two rows swap.
+// Keys pressed in one frame act in the bindings' order, each binding seeing
+// what the ones before it did. Every case here ends differently if its two
+// bindings swap.
 TEST_F(KeyBindingsTest, KeysOfOneFrameActInRowOrder) {
     struct Case {
         const char* name;

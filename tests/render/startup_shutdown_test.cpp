@@ -1,5 +1,5 @@
 // The start-up pieces in their order with each failure's message, and the
-// twelve releases of the shut-down, each only for what is held.
+// shut-down's releases in their order, each only for what is held.
 #include "render_fixture.h"
 
 namespace {
