@@ -4,6 +4,7 @@
 #include "app/frame_timer.h"
 #include "app/full_screen.h"
 #include "app/main_window.h"
+#include "app/run_options.h"
 
 void resetAppGlobals() {
     mainWindow = nullptr;
@@ -15,4 +16,5 @@ void resetAppGlobals() {
     fpsFrameCount = 0;
     framesPerSecond = 0;
     FrameTimer::useCounterSource(nullptr);
+    runOptions = RunOptions{};
 }
