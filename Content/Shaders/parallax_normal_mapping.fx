@@ -202,10 +202,11 @@ vec2 parallaxOcclusion(vec2 texel, vec3 eyeTangent, vec2 dx, vec2 dy) {
     // Texture shift per unit of height; near the horizon the ray would cross
     // far too many texels, so its slope is limited.
     vec2 shiftPerHeight = eyeTangent.xy / max(eyeTangent.z, 0.12);
-    // 8 steps looking straight down, up to 32 toward the horizon; fewer where
-    // a pixel covers several texels and the relief is too fine to see.
+    // 8 steps looking straight down, up to 32 toward the horizon, where a pixel
+    // shows the texture at full detail; down to a third of that where a pixel
+    // covers many texels and the relief is too fine to see.
     float slant = 1.0 - clamp(eyeTangent.z, 0.0, 1.0);
-    float detail = clamp(1.25 - 0.25 * lod, 0.5, 1.0);
+    float detail = clamp(1.25 - 0.375 * lod, 0.34, 1.0);
     int steps = int(mix(8.0, 32.0, slant * slant) * detail + 0.5);
     float stepHeight = scaleBias.x / float(steps);
 
@@ -222,7 +223,7 @@ vec2 parallaxOcclusion(vec2 texel, vec3 eyeTangent, vec2 dx, vec2 dy) {
         }
         above = rayHeight;
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         float middle = 0.5 * (above + below);
         if (middle <= fieldHeight(texel + shiftPerHeight * middle, lod)) {
             below = middle;

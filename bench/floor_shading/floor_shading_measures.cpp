@@ -8,6 +8,7 @@
 //   above shimmer           share of floor pixels whose brightness changes by more than 0.2
 //                     when the camera moves 0.002 units sideways, at middle distance
 //   frame_ms          time per frame at the start-up pose, parallax off and on
+//   frame_cpu_ms      processor time per frame there, every thread of the process
 // With --shots, the poses' pictures are written to FOLDER as PNG.
 #include "tests/golden/scene_poses.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -78,7 +80,19 @@ double shimmerShare(scene_poses::Scene& scene, bool parallax) {
     return static_cast<double>(changed) / static_cast<double>(compared);
 }
 
-double frameMilliseconds(scene_poses::Scene& scene, const Pose& pose) {
+// Processor time of the whole process (the rasteriser's threads included), ms.
+double processMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct FrameCost {
+    double wallMs;      // time per frame
+    double processorMs; // processor time per frame, all threads: less swayed by other load
+};
+
+FrameCost frameCost(scene_poses::Scene& scene, const Pose& pose) {
     constexpr int frames = 40;
     scene.apply(pose);
     for (int i = 0; i < 3; ++i) {
@@ -86,13 +100,14 @@ double frameMilliseconds(scene_poses::Scene& scene, const Pose& pose) {
     }
     scene.readFrame();
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = processMilliseconds();
     for (int i = 0; i < frames; ++i) {
         scene.drawFrame();
     }
     scene.readFrame(); // waits for the last frame to be drawn
     const std::chrono::duration<double, std::milli> spent =
         std::chrono::steady_clock::now() - start;
-    return spent.count() / frames;
+    return {spent.count() / frames, (processMilliseconds() - processorStart) / frames};
 }
 
 const Pose& goldenPose(const char* name) {
@@ -137,9 +152,12 @@ int main(int argc, char** argv) {
     std::printf("shimmer %.4f\n", shimmerShare(scene, false));
     std::printf("shimmer_parallax %.4f\n", shimmerShare(scene, true));
     Pose benchmark = goldenPose("startup");
-    std::printf("frame_ms %.2f\n", frameMilliseconds(scene, benchmark));
+    const FrameCost normal = frameCost(scene, benchmark);
     benchmark.parallax = true;
-    std::printf("frame_ms_parallax %.2f\n", frameMilliseconds(scene, benchmark));
+    const FrameCost parallax = frameCost(scene, benchmark);
+    std::printf("frame_ms %.2f\nframe_ms_parallax %.2f\n", normal.wallMs, parallax.wallMs);
+    std::printf("frame_cpu_ms %.2f\nframe_cpu_ms_parallax %.2f\n", normal.processorMs,
+                parallax.processorMs);
 
     if (!shots.empty()) {
         for (const Pose& pose : scene_poses::goldenPoses()) {
