@@ -137,6 +137,23 @@ GLuint resolveBackBuffer(GlDevice& device) {
     return b.resolveFramebuffer;
 }
 
+bool resolveIntoWindow(GlDevice& device) {
+    const GlBackBuffer& b = device.backBuffer;
+    if (b.samples <= 1 || device.directResolve == GlDirectResolve::Refused)
+        return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
+    bindDrawFramebuffer(device, 0);
+    if (device.directResolve == GlDirectResolve::Untried)
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    glBlitFramebuffer(0, 0, b.width, b.height, 0, 0, b.width, b.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    if (device.directResolve == GlDirectResolve::Untried)
+        device.directResolve =
+            glGetError() == GL_NO_ERROR ? GlDirectResolve::Works : GlDirectResolve::Refused;
+    return device.directResolve == GlDirectResolve::Works;
+}
+
 void backBufferSize(const GlDevice& device, int* width, int* height, int* samples) {
     if (width) {
         *width = device.backBuffer.width;

@@ -185,14 +185,16 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     if (!makeCurrent(*this)) {
         return D3DERR_DEVICELOST;
     }
-    const GLuint source = resolveBackBuffer(*this);
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
-    bindDrawFramebuffer(*this, 0);
     const bool sameSize = width == backBuffer.width && height == backBuffer.height;
-    glBlitFramebuffer(0, 0, backBuffer.width, backBuffer.height, 0, 0, width, height,
-                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    (void)source;
+    if (!(sameSize && resolveIntoWindow(*this))) {
+        // Through the resolve buffer: a multisampled blit cannot scale.
+        resolveBackBuffer(*this);
+        bindDrawFramebuffer(*this, 0);
+        glBlitFramebuffer(0, 0, backBuffer.width, backBuffer.height, 0, 0, width, height,
+                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    }
     SDL_GL_SwapWindow(window);
     presentedCounts = frameCounts;
     frameCounts = GlFrameCounts{};

@@ -68,6 +68,7 @@ bool rebuildBackBuffer(GlDevice& device, D3DPRESENT_PARAMETERS& p) {
         }
     }
     device.shadow.viewportKnown = false;
+    device.directResolve = GlDirectResolve::Untried; // the window's framebuffer may be new
     p.BackBufferWidth = static_cast<UINT>(width);
     p.BackBufferHeight = static_cast<UINT>(height);
     if (p.BackBufferCount == 0) {

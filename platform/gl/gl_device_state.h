@@ -61,6 +61,11 @@ struct GlBackBuffer {
     GLuint resolveColor = 0;
 };
 
+// Whether Present may resolve the multisampled back buffer straight into the
+// window's framebuffer: tried once, kept if the driver accepts it (a driver
+// may refuse a resolve between formats it does not count as identical).
+enum class GlDirectResolve { Untried, Works, Refused };
+
 enum class GlLossState { Operational, Lost, NotReset };
 
 class GlVertexDeclaration;
@@ -103,6 +108,7 @@ class GlDevice final : public IDirect3DDevice9 {
     GlFeatures glFeatures;
     D3DPRESENT_PARAMETERS parameters;
     GlBackBuffer backBuffer;
+    GlDirectResolve directResolve = GlDirectResolve::Untried;
     GLuint vertexArray = 0;
     GlStateShadow shadow;
     GLuint desiredProgram = 0;     // the program draws use, whatever the shadow knows
@@ -141,6 +147,10 @@ void destroyBackBuffer(GlDevice& device);
 // Binds a single-sampled framebuffer holding the back buffer's image for
 // reading (resolving first when multisampled); returns its name.
 GLuint resolveBackBuffer(GlDevice& device);
+// Present's short way for a multisampled back buffer of the window's size: one
+// blit resolves it into the window's framebuffer. False when the back buffer
+// is single-sampled or the driver refused it (then never tried again).
+bool resolveIntoWindow(GlDevice& device);
 void bindDrawFramebuffer(GlDevice& device, GLuint framebuffer);
 
 // The GL internal formats for the D3D formats the back buffer can use.
