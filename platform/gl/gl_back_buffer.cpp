@@ -139,18 +139,20 @@ GLuint resolveBackBuffer(GlDevice& device) {
 
 bool resolveIntoWindow(GlDevice& device) {
     const GlBackBuffer& b = device.backBuffer;
-    if (b.samples <= 1 || device.directResolve == GlDirectResolve::Refused)
+    if (b.samples <= 1 || device.directResolve == GlDirectResolve::Refused) {
         return false;
+    }
+    const bool firstTry = device.directResolve == GlDirectResolve::Untried;
+    while (firstTry && glGetError() != GL_NO_ERROR) {
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
     bindDrawFramebuffer(device, 0);
-    if (device.directResolve == GlDirectResolve::Untried)
-        while (glGetError() != GL_NO_ERROR) {
-        }
     glBlitFramebuffer(0, 0, b.width, b.height, 0, 0, b.width, b.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
-    if (device.directResolve == GlDirectResolve::Untried)
+    if (firstTry) {
         device.directResolve =
             glGetError() == GL_NO_ERROR ? GlDirectResolve::Works : GlDirectResolve::Refused;
+    }
     return device.directResolve == GlDirectResolve::Works;
 }
 
