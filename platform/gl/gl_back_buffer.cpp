@@ -145,7 +145,7 @@ bool resolveIntoWindow(GlDevice& device) {
     const bool firstTry = device.directResolve == GlDirectResolve::Untried;
     while (firstTry && glGetError() != GL_NO_ERROR) {
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.framebuffer);
+    bindReadFramebuffer(device, b.framebuffer);
     bindDrawFramebuffer(device, 0);
     glBlitFramebuffer(0, 0, b.width, b.height, 0, 0, b.width, b.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
