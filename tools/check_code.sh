@@ -26,6 +26,13 @@ for f in "${files[@]}"; do
         status=1
     fi
 done
+for f in "${files[@]}"; do
+    header=${f%.cpp}.h
+    if [[ $f == *.cpp && -f $header ]] && ! grep -m1 '^#include' "$f" | grep -qE "^#include \"($header|${header##*/})\""; then
+        echo "$f: its own header $header comes first"
+        status=1
+    fi
+done
 # Constants are camelBack like variables; clang-tidy cannot tell a k prefix
 # from camelBack, so it is looked for here (names of other libraries, after
 # a ::, are theirs).

@@ -1,5 +1,7 @@
 // The device: scene, clear, present, device loss and reset, the draw call,
 // and the shadowed GL binds every platform/gl object goes through.
+#include "platform/gl/gl_device.h"
+
 #include "platform/gl/gl_device_state.h"
 #include "platform/gl/gl_vertex.h"
 #include "platform/sdl/window_record.h"
