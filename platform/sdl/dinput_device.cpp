@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -21,6 +22,104 @@ bool videoRunning() {
 }
 
 class SdlInputDevice;
+
+// One mouse button between SDL's events and the reads. Every change of state
+// that SDL reports between two reads is shown, one change per read, in order:
+// a press that came and went between two reads shows as down in the next read
+// and up in the one after, and a release followed by a new press shows as up
+// and then down. So every press reads as a fresh one exactly once, however
+// slow the frames. With no changes waiting a read is SDL's state: a held
+// button reads as down throughout.
+struct PressTrack {
+    static constexpr int capacity = 8;
+    Uint8 states = 0;   // the waiting states, oldest in bit 0 (1: down)
+    Uint8 count = 0;    // how many are waiting
+    bool shown = false; // what the last read showed
+
+    void saw(bool down) {
+        const bool last = count > 0 ? ((states >> (count - 1)) & 1) != 0 : shown;
+        if (down == last) {
+            return; // no change
+        }
+        if (count == capacity) {
+            states = static_cast<Uint8>(states >> 2); // drop the oldest press and release
+            count -= 2;
+        }
+        states = static_cast<Uint8>(states | (down ? 1u << count : 0u));
+        ++count;
+    }
+
+    bool read(bool downNow) {
+        bool down = downNow;
+        if (count > 0) {
+            down = (states & 1) != 0;
+            states = static_cast<Uint8>(states >> 1);
+            --count;
+        }
+        shown = down;
+        return down;
+    }
+};
+
+// The keyboard between SDL's events and the reads, in the same way across
+// keys: the changes SDL reports are shown in the order they came, and a read
+// stops before a change to a key that already changed in it. So a press that
+// came and went between two reads shows as down, then up; and a chord tapped
+// at once (Alt, Enter, both let go) shows Alt still down in the read that shows
+// Enter going down, as it was when Enter went down. With no changes waiting a
+// read is SDL's key state.
+class KeyReplay {
+  public:
+    void saw(int code, bool down) {
+        if (count_ == capacity) { // far behind: the oldest change is dropped
+            head_ = (head_ + 1) % capacity;
+            --count_;
+        }
+        events_[(head_ + count_) % capacity] = Change{static_cast<Uint16>(code), down};
+        ++count_;
+    }
+
+    void clear() {
+        head_ = count_ = 0;
+        std::fill(std::begin(shown_), std::end(shown_), Uint8{0});
+    }
+
+    // This read's key states by SDL scancode (1: down), from SDL's state array.
+    const Uint8* read(const Uint8* sdlState, int sdlCount) {
+        ++serial_;
+        while (count_ > 0) {
+            const Change change = events_[head_];
+            if (changedIn_[change.code] == serial_) {
+                break; // shown in the next read
+            }
+            if (shown_[change.code] != (change.down ? 1 : 0)) {
+                shown_[change.code] = change.down ? 1 : 0;
+                changedIn_[change.code] = serial_;
+            }
+            head_ = (head_ + 1) % capacity;
+            --count_;
+        }
+        if (count_ == 0) {
+            for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+                shown_[code] = code < sdlCount && sdlState[code] != 0 ? 1 : 0;
+            }
+        }
+        return shown_;
+    }
+
+  private:
+    struct Change {
+        Uint16 code = 0;
+        bool down = false;
+    };
+    static constexpr int capacity = 64;
+    Change events_[capacity] = {};
+    int head_ = 0;
+    int count_ = 0;
+    Uint32 serial_ = 0;
+    Uint32 changedIn_[SDL_NUM_SCANCODES] = {}; // the read in which each key last changed
+    Uint8 shown_[SDL_NUM_SCANCODES] = {};
+};
 
 // Every live device, so that events reach them; a device registers on creation.
 constexpr int maxDevices = 16;
@@ -104,8 +203,6 @@ class SdlInputDevice final : public IDirectInputDevice8A {
         lost_ = false;
         pendingX_ = pendingY_ = 0;
         pendingWheel_ = 0.0f;
-        std::memset(pressedKeys_, 0, sizeof pressedKeys_);
-        pressedButtons_ = 0;
         if (holdsMouseExclusively()) {
             SDL_SetRelativeMouseMode(SDL_TRUE);
         }
@@ -154,18 +251,23 @@ class SdlInputDevice final : public IDirectInputDevice8A {
         }
     }
 
-    // A press is kept until the next read, so that a key or button released
-    // again before that read still shows as down in it, once.
-    void keyPressed(SDL_Scancode code) {
-        if (acquired_ && kind_ == InputDeviceKind::Keyboard && code >= 0 &&
+    // Key and button events between reads (see KeyReplay, PressTrack). Kept too when the
+    // focus took the device away and has come back, before the next poll
+    // acquires it again: a key pressed right after the window got its focus
+    // back is not lost.
+    bool recordsPresses() const { return acquired_ || (lost_ && windowHasFocus()); }
+
+    void keyEvent(SDL_Scancode code, bool down) {
+        if (recordsPresses() && kind_ == InputDeviceKind::Keyboard && code >= 0 &&
             code < SDL_NUM_SCANCODES) {
-            pressedKeys_[code] = 1;
+            keys_.saw(code, down);
         }
     }
 
-    void buttonPressed(Uint8 button) {
-        if (acquired_ && kind_ == InputDeviceKind::Mouse && button >= 1 && button <= 32) {
-            pressedButtons_ |= SDL_BUTTON(button);
+    void buttonEvent(Uint8 button, bool down) {
+        if (recordsPresses() && kind_ == InputDeviceKind::Mouse && button >= 1 &&
+            button < std::size(buttonTracks_)) {
+            buttonTracks_[button].saw(down);
         }
     }
 
@@ -216,26 +318,22 @@ class SdlInputDevice final : public IDirectInputDevice8A {
 
     void stopAcquisition() {
         acquired_ = false;
+        keys_.clear();
+        std::fill(std::begin(buttonTracks_), std::end(buttonTracks_), PressTrack{});
         if (holdsMouseExclusively() && videoRunning()) {
             SDL_SetRelativeMouseMode(SDL_FALSE);
         }
     }
 
-    // SDL's key state now, with every key pressed since the last read.
+    // SDL's key state, with the changes since the last read (see KeyReplay).
     void readKeyboard(BYTE* keys) {
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
-        const int known = std::min(count, static_cast<int>(SDL_NUM_SCANCODES));
-        for (int code = 0; code < known; ++code) {
-            pressedKeys_[code] |= state[code];
-        }
-        fillKeyboardSnapshot(pressedKeys_, known, keys);
-        std::memset(pressedKeys_, 0, sizeof pressedKeys_);
+        fillKeyboardSnapshot(keys_.read(state, count), SDL_NUM_SCANCODES, keys);
     }
 
     void readMouse(DIMOUSESTATE* out) {
-        const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr) | pressedButtons_;
-        pressedButtons_ = 0;
+        const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
         out->lX = clampToLong(pendingX_);
         out->lY = clampToLong(pendingY_);
         const float wholeCounts =
@@ -243,10 +341,13 @@ class SdlInputDevice final : public IDirectInputDevice8A {
         out->lZ = clampToLong(static_cast<long long>(wholeCounts));
         pendingWheel_ -= wholeCounts; // a fraction of a count waits for the next read
         pendingX_ = pendingY_ = 0;
-        const Uint32 masks[4] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK,
-                                 SDL_BUTTON_X1MASK};
+        // Button order of the device's record: left, right, middle, first extra.
+        const Uint8 sdlButtons[4] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE,
+                                     SDL_BUTTON_X1};
         for (int i = 0; i < 4; ++i) {
-            out->rgbButtons[i] = (buttons & masks[i]) != 0 ? 0x80 : 0x00;
+            const Uint8 button = sdlButtons[i];
+            const bool downNow = (buttons & SDL_BUTTON(button)) != 0;
+            out->rgbButtons[i] = buttonTracks_[button].read(downNow) ? 0x80 : 0x00;
         }
     }
 
@@ -269,8 +370,8 @@ class SdlInputDevice final : public IDirectInputDevice8A {
     long long pendingX_ = 0;
     long long pendingY_ = 0;
     float pendingWheel_ = 0.0f;
-    Uint8 pressedKeys_[SDL_NUM_SCANCODES] = {}; // keyboard: pressed since the last read
-    Uint32 pressedButtons_ = 0;                 // mouse: SDL button masks pressed since then
+    KeyReplay keys_;                                  // keyboard
+    PressTrack buttonTracks_[SDL_BUTTON_X2 + 1] = {}; // mouse, by SDL button number
 };
 
 template <typename Action> void forEachDevice(Action action) {
@@ -300,12 +401,12 @@ void dinputObserveMotion(Sint32 dx, Sint32 dy) {
     forEachDevice([dx, dy](SdlInputDevice& d) { d.motion(dx, dy); });
 }
 
-void dinputObserveKeyDown(SDL_Scancode code) {
-    forEachDevice([code](SdlInputDevice& d) { d.keyPressed(code); });
+void dinputObserveKey(SDL_Scancode code, bool down) {
+    forEachDevice([code, down](SdlInputDevice& d) { d.keyEvent(code, down); });
 }
 
-void dinputObserveButtonDown(Uint8 button) {
-    forEachDevice([button](SdlInputDevice& d) { d.buttonPressed(button); });
+void dinputObserveButton(Uint8 button, bool down) {
+    forEachDevice([button, down](SdlInputDevice& d) { d.buttonEvent(button, down); });
 }
 
 void dinputObserveWheel(float notches) {

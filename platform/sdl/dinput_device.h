@@ -14,7 +14,7 @@ IDirectInputDevice8A* createSdlInputDevice(InputDeviceKind kind);
 void dinputObserveFocusLost(Uint32 windowId);
 void dinputObserveMotion(Sint32 dx, Sint32 dy);
 void dinputObserveWheel(float notches);
-// A key or button going down (not a key repeat): shown in the next read even
-// when it is up again by then.
-void dinputObserveKeyDown(SDL_Scancode code);
-void dinputObserveButtonDown(Uint8 button);
+// A key or button going down (not a key repeat) or up: every press shows as a
+// fresh one in a read, once, even when it came and went between two reads.
+void dinputObserveKey(SDL_Scancode code, bool down);
+void dinputObserveButton(Uint8 button, bool down);

@@ -1,7 +1,7 @@
 // Hands the events the window layer takes from SDL's queue to the input devices:
 // focus loss takes foreground devices away, motion and wheel are summed until
-// the mouse is next read, and key and button presses are kept for the next
-// read, so that a quick tap between two reads is still seen.
+// the mouse is next read, and key and button presses and releases are kept
+// for the reads, so that a quick tap between two reads is still seen.
 #include "platform/sdl/input_events.h"
 
 #include "platform/sdl/dinput_device.h"
@@ -33,12 +33,14 @@ void inputObserveEvent(const SDL_Event& event) {
         dinputObserveMotion(event.motion.xrel, event.motion.yrel);
         break;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
         if (event.key.repeat == 0) {
-            dinputObserveKeyDown(event.key.keysym.scancode);
+            dinputObserveKey(event.key.keysym.scancode, event.type == SDL_KEYDOWN);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-        dinputObserveButtonDown(event.button.button);
+    case SDL_MOUSEBUTTONUP:
+        dinputObserveButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
         break;
     case SDL_MOUSEWHEEL:
         dinputObserveWheel(wheelNotches(event.wheel));

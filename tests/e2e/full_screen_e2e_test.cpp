@@ -5,6 +5,7 @@
 // rectangle the window had before, round trip after round trip. Screenshots of
 // the whole screen before and after are kept in e2e_screenshots/.
 #include "tests/e2e/harness.h"
+#include "tests/render/screen_image.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -55,7 +57,25 @@ class FullScreenRoundTrip : public ::testing::TestWithParam<bool> {
         program_ = std::make_unique<e2e::Program>(screen_);
         ASSERT_NE(program_->waitForWindow(), 0u) << program_->output();
         program_->focusProgram();
-        e2e::pause(2.0); // start-up is over and frames are running
+        ASSERT_TRUE(waitForFirstFrame()) << program_->output();
+    }
+
+    // The status page is on the screen: the first frame, in which the
+    // keyboard is created, is over (a key before it would be lost).
+    bool waitForFirstFrame() const {
+        const std::string path = screenshotFolder() + "/full_screen_" + name() + "_start.png";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<sceneimage::ScreenImage> image =
+                program_->windowScreenshot(path) ? sceneimage::readImage(path) : std::nullopt;
+            if (image &&
+                sceneimage::countPixels(*image, {0, 0, 420, 240}, sceneimage::isHudYellow) > 400) {
+                e2e::pause(0.5);
+                return true;
+            }
+            e2e::pause(0.5);
+        }
+        return false;
     }
 
     void TearDown() override {
@@ -77,12 +97,12 @@ class FullScreenRoundTrip : public ::testing::TestWithParam<bool> {
         return state;
     }
 
-    // Reads the window until done() holds for it (the window manager answers
-    // in its own time), at most a few seconds, then lets a few frames pass as
-    // a person would before the next key (a release and a new press within
-    // one frame read as a key held throughout); the last state read.
+    // Reads the window until done() holds for it (the program acts in its
+    // next frame, which is slow on a busy machine, and the window manager
+    // answers in its own time), at most twenty seconds, then lets a few frames
+    // pass as a person would before the next key; the last state read.
     template <typename Done> WindowState readUntil(Done done) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         WindowState state = read();
         while (!done(state) && std::chrono::steady_clock::now() < deadline) {
             e2e::pause(0.1);
@@ -92,10 +112,15 @@ class FullScreenRoundTrip : public ::testing::TestWithParam<bool> {
         return read();
     }
 
-    void shootScreen(const std::string& what) const {
+    static std::string screenshotFolder() {
         const std::string folder = std::string(VANTOREL_BINARY_ROOT) + "/e2e_screenshots";
         std::filesystem::create_directories(folder);
-        EXPECT_TRUE(program_->screenshot(folder + "/full_screen_" + name() + "_" + what + ".png"));
+        return folder;
+    }
+
+    void shootScreen(const std::string& what) const {
+        EXPECT_TRUE(program_->screenshot(screenshotFolder() + "/full_screen_" + name() + "_" +
+                                         what + ".png"));
     }
 
     e2e::VirtualScreen screen_;

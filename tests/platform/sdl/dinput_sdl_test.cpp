@@ -55,6 +55,15 @@ bool pumpUntilEvent(Uint32 type) {
     return false;
 }
 
+// Hands over whatever arrives within the given time.
+void pumpFor(int milliseconds) {
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(milliseconds);
+    while (SDL_GetTicks64() < end) {
+        pumpEvents();
+        SDL_Delay(5);
+    }
+}
+
 void xdotool(const std::string& arguments) {
     const std::string command = "xdotool " + arguments;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -262,9 +271,25 @@ TEST_F(SdlDirectInputTest, APressReleasedBeforeTheReadIsDownInThatReadOnce) {
     ASSERT_TRUE(pumpUntilEvent(SDL_KEYDOWN));
     EXPECT_EQ(keyByte(DIK_H), 0x80);
     EXPECT_EQ(keyByte(DIK_H), 0x80);
+    // Let go and pressed again between two reads: the release shows first,
+    // so the new press is a fresh one in the read after.
+    xdotool("keyup h keydown h");
+    ASSERT_TRUE(pumpUntilEvent(SDL_KEYDOWN));
+    EXPECT_EQ(keyByte(DIK_H), 0x00) << "the release";
+    EXPECT_EQ(keyByte(DIK_H), 0x80) << "the new press";
+    EXPECT_EQ(keyByte(DIK_H), 0x80) << "still held";
     xdotool("keyup h");
     ASSERT_TRUE(pumpUntilEvent(SDL_KEYUP));
     EXPECT_EQ(keyByte(DIK_H), 0x00);
+    // Two taps between two reads: down, up, down, up over four reads.
+    xdotool("key h key h");
+    ASSERT_TRUE(pumpUntilEvent(SDL_KEYUP));
+    pumpFor(100); // the second tap's events too
+    const BYTE twoTaps[4] = {keyByte(DIK_H), keyByte(DIK_H), keyByte(DIK_H), keyByte(DIK_H)};
+    EXPECT_EQ(twoTaps[0], 0x80);
+    EXPECT_EQ(twoTaps[1], 0x00);
+    EXPECT_EQ(twoTaps[2], 0x80);
+    EXPECT_EQ(twoTaps[3], 0x00);
 
     // A tap while the device is not acquired is not kept for later.
     ASSERT_EQ(keyboard_->Unacquire(), DI_OK);
@@ -327,11 +352,17 @@ TEST_F(SdlDirectInputTest, FocusLossTakesForegroundDevicesAwayUntilReacquired) {
     EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DIERR_INPUTLOST) << "still lost";
 
     focus(record);
+    // A tap right after the focus came back, before the device is acquired
+    // again, shows in the first read after that.
+    xdotool("key h");
+    ASSERT_TRUE(pumpUntilEvent(SDL_KEYUP));
     EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DIERR_INPUTLOST)
         << "lost until an Acquire succeeds";
     EXPECT_EQ(keyboard_->Acquire(), DI_OK);
     EXPECT_EQ(mouse_->Acquire(), DI_OK);
+    EXPECT_EQ(keyByte(DIK_H), 0x80);
     EXPECT_EQ(keyboard_->GetDeviceState(sizeof keys, keys), DI_OK);
+    EXPECT_EQ(keys[DIK_H], 0x00);
     EXPECT_EQ(mouse_->GetDeviceState(sizeof state, &state), DI_OK);
     EXPECT_TRUE(SDL_GetRelativeMouseMode());
 }
