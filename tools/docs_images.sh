@@ -34,7 +34,7 @@ poses=(
     "ship_zoomed_in|Orbit, one notch of the mouse wheel closer|wheel 1"
     "ship_free_orbit_rolled|Orbit after SPACE (free orbiting), D held for half a second: rolled about the view axis|key space;hold d 0.5"
     "scene_first_person|First Person (1), S held for 1.5 s and the mouse moved down a little: walking back over the floor, no ship outside Orbit|key 1;hold s 1.5;mouse 0 40"
-    "scene_spectator|Spectator (2), E held for 2 s and the mouse moved down: high above the floor, looking down on the spot light|key 2;hold e 2;mouse 0 230"
+    "scene_key_2_behaviour|Spectator (2), E held for 2 s and the mouse moved down: high above the floor, looking down on the spot light|key 2;hold e 2;mouse 0 230"
     "scene_flight|Flight (3), the mouse moved right and up: rolled to the right, nose down|key 3;mouse 100 -80"
     "floor_normal_mapping|Spectator (2), the mouse moved down to look at the floor: normal mapping|key 2;mouse 0 150"
     "floor_parallax_normal_mapping|The same view after P: parallax normal mapping|key 2;mouse 0 150;key p"

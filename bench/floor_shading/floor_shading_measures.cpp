@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
         scene_poses::writePng(scene.display(),
                               scene.render(scene_poses::floorView("overview", {0.0f, 4.0f, -4.0f},
                                                                   {0.0f, 0.0f, 0.3f}, false)),
-                              shots + "/spectator_overview.png");
+                              shots + "/overview_from_above.png");
     }
     return 0;
 }
