@@ -291,6 +291,8 @@ class GlFont final : public ID3DXFont {
             static_cast<std::size_t>(quads) * verticesPerQuad * floatsPerVertex;
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(floats * sizeof(float)),
                         vertices_.data());
+        captureBufferWrite(buffer_, 0, vertices_.data(), floats * sizeof(float));
+        captureArrayDraw(GL_TRIANGLES, 0, quads * verticesPerQuad);
         glDrawArrays(GL_TRIANGLES, 0, quads * verticesPerQuad);
     }
 

@@ -152,12 +152,14 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
     }
     if (rectCount == 0) {
         enableScissorTest(*this, false);
+        captureClear(mask);
         glClear(mask);
         return D3D_OK;
     }
     enableScissorTest(*this, true);
     for (DWORD i = 0; i < rectCount; ++i) {
         setScissor(*this, rects[i]);
+        captureClear(mask);
         glClear(mask);
     }
     enableScissorTest(*this, false);
@@ -197,6 +199,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
         glBlitFramebuffer(0, 0, backBuffer.width, backBuffer.height, 0, 0, width, height,
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     }
+    capturePresent(width, height);
     SDL_GL_SwapWindow(window);
     presentedCounts = frameCounts;
     frameCounts = GlFrameCounts{};
@@ -294,6 +297,7 @@ HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
                           streamStride)) {
         return D3DERR_INVALIDCALL;
     }
+    captureArrayDraw(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
     glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
     return D3D_OK;
 }

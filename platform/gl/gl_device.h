@@ -200,6 +200,18 @@ struct GlFrameCounts {
 };
 GlFrameCounts lastFrameCounts(const GlDevice& device);
 
+// The draw capture (platform/draw_capture.h, gl_draw_capture.cpp): every GL
+// clear, draw, buffer write and present goes through these right before GL
+// gets it, and every name deleted or texture filled again is forgotten. They
+// do nothing unless a capture runs.
+void captureClear(GLbitfield mask);
+void captureArrayDraw(GLenum mode, GLint first, GLsizei count);
+void captureIndexedDraw(GLenum mode, GLsizei count, GLenum type, std::size_t firstByte);
+void captureBufferWrite(GLuint buffer, std::size_t offset, const void* data, std::size_t bytes);
+void capturePresent(int width, int height);
+void captureTextureChanged(GLuint texture);
+void captureDeletedNames(GlObjectKind kind, const GLuint* names, int count);
+
 // For tests: while set, the device behaves as lost (TestCooperativeLevel
 // reports D3DERR_DEVICELOST); once cleared it reports D3DERR_DEVICENOTRESET
 // until a Reset succeeds.

@@ -60,6 +60,7 @@ GLuint createGlProgram() {
 }
 
 void deleteGlNames(GlObjectKind kind, const GLuint* names, int n) {
+    captureDeletedNames(kind, names, n);
     switch (kind) {
     case GlObjectKind::Buffer:
         glDeleteBuffers(n, names);

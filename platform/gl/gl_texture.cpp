@@ -233,6 +233,7 @@ void GlTexture::uploadLevel(UINT index) {
         return;
     }
     const GlTextureLevel& l = levels_[index];
+    captureTextureChanged(name_);
     bindTexture(device_, uploadTextureUnit, name_);
     const auto w = static_cast<GLsizei>(l.width), h = static_cast<GLsizei>(l.height);
     if (format_.compressed) {

@@ -196,6 +196,9 @@ void updateGlBuffer(GlDevice& device, GLenum target, GLuint buffer, std::size_t 
         bindArrayBuffer(device, buffer);
     }
     glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    if (data != nullptr) {
+        captureBufferWrite(buffer, offset, data, bytes);
+    }
 }
 
 void deleteGlBuffer(GlDevice& device, GLuint buffer) {

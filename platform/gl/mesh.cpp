@@ -93,6 +93,8 @@ HRESULT GlMesh::DrawSubset(DWORD attribId) {
     }
     bindIndexBuffer(device_, indexBuffer_);
     const std::size_t firstIndexByte = std::size_t{subset.faceStart} * 3 * sizeof(std::uint32_t);
+    captureIndexedDraw(GL_TRIANGLES, static_cast<GLsizei>(subset.faceCount * 3), GL_UNSIGNED_INT,
+                       firstIndexByte);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(subset.faceCount * 3), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(firstIndexByte));
     return D3D_OK;
