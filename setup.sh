@@ -7,9 +7,11 @@
 #   ./setup.sh package     build the program alone and make its Debian package
 #   ./setup.sh fuzz [MINUTES]  every fuzz target for MINUTES each (default 10) on
 #                          up to 4 processors, then executions and coverage per target
-#   ./setup.sh bench       build the program alone and replay the benchmark tour
-#                          (bench/tour/tour.vses) with --stats on a private
-#                          1280x720 Xvfb at LP_NUM_THREADS=4
+#   ./setup.sh bench [ROUNDS]  the benchmark tour (bench/tour/tour.vses) in the
+#                          program and in a plain-OpenGL loop issuing the same
+#                          draws, ROUNDS (default 3) rounds side by side, each run
+#                          on a private 1280x720 Xvfb at LP_NUM_THREADS=4: frame
+#                          statistics of both and their ratio
 #   ./setup.sh soak [MINUTES] [PRESET...]  random use of the program for MINUTES
 #                          (default 10) on each build (default: default and asan-ubsan),
 #                          its memory curve, failing on growth, a crash, a hang or a
@@ -139,15 +141,15 @@ fuzz)
     exec bash "$root/tools/run_fuzzers.sh" "$root/build/fuzz" "${2:-10}" "$jobs"
     ;;
 bench)
-    # The tour is made for a 1280x720 screen; a private Xvfb gives exactly
-    # that whatever the current display is.
-    build_preset program
+    # The program and the plain loop from one build, so both have the same
+    # compiler flags (the default preset's are the program preset's).
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j "$(nproc)" --target vantorel vantorel_plain_gl_tour
     say "benchmark tour: bench/tour/tour.vses, LP_NUM_THREADS=4, 1280x720"
-    xvfb-run -a -s "-screen 0 1280x720x24" env VANTOREL_NO_MESSAGE_BOX=1 LP_NUM_THREADS=4 \
-        "$root/build/program/app/vantorel" --replay "$root/bench/tour/tour.vses" --stats
+    exec bash "$root/bench/tour/compare_with_plain_gl.sh" "$root/build/default" "${2:-3}"
     ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | check | package | fuzz [MINUTES] | bench | soak [MINUTES] [PRESET...]" >&2
+    echo "usage: ./setup.sh run | test [quick] | check | package | fuzz [MINUTES] | bench [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
     exit 2
     ;;
 esac
