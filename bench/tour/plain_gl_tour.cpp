@@ -2,11 +2,12 @@
 //   vantorel_plain_gl_tour capture TOUR LIST
 //       replays the session TOUR in the program itself, with the draw capture
 //       on, and writes every frame's draws to the draw list LIST;
-//   vantorel_plain_gl_tour play LIST [--stats=json] [--screenshot FRAME:PATH]...
+//   vantorel_plain_gl_tour play LIST [--stats | --stats=json] [--screenshot FRAME:PATH]...
 //       plays LIST in the plain-OpenGL loop and prints the same frame
 //       statistics line as the program's --stats (frames, mean frame rate,
 //       percentiles, longest frame, on the wall clock).
 // compare_with_plain_gl.sh runs both and the program side by side.
+#include "app/command_line.h"
 #include "app/frame_statistics.h"
 #include "app/processor_binding.h"
 #include "app/run_options.h"
@@ -16,17 +17,15 @@
 #include "platform/system.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
 int usage() {
-    std::fputs(
-        "usage: vantorel_plain_gl_tour capture TOUR LIST\n"
-        "       vantorel_plain_gl_tour play LIST [--stats=json] [--screenshot FRAME:PATH]...\n",
-        stderr);
+    std::fputs("usage: vantorel_plain_gl_tour capture TOUR LIST\n"
+               "       vantorel_plain_gl_tour play LIST [--stats | --stats=json] [--screenshot "
+               "FRAME:PATH]...\n",
+               stderr);
     return 2;
 }
 
@@ -49,32 +48,8 @@ int capture(const char* tour, const char* listPath) {
     return 0;
 }
 
-struct PlayOptions {
-    StatsFormat stats = StatsFormat::Line;
-    std::vector<ScreenshotRequest> screenshots;
-};
-
-bool readPlayOptions(int argc, char** argv, PlayOptions& options) {
-    for (int i = 3; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--stats=json") {
-            options.stats = StatsFormat::Json;
-        } else if (argument == "--screenshot" && i + 1 < argc) {
-            const std::string request = argv[++i];
-            const auto colon = request.find(':');
-            const int frame = std::atoi(request.substr(0, colon).c_str());
-            if (colon == std::string::npos || frame < 1) {
-                return false;
-            }
-            options.screenshots.push_back({frame, request.substr(colon + 1)});
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-int play(const char* listPath, const PlayOptions& options) {
+// Plays the list; options are the program's own (--screenshot, --stats=json).
+int play(const char* listPath, const RunOptions& options) {
     std::string error;
     PlainGlLoop* loop = OpenPlainGlLoop(listPath, &error);
     if (loop == nullptr) {
@@ -98,7 +73,9 @@ int play(const char* listPath, const PlayOptions& options) {
         countFrameTime();
     }
     ClosePlainGlLoop(loop);
-    std::printf("%s\n", frameStatisticsText(options.stats).c_str());
+    const StatsFormat format =
+        options.stats == StatsFormat::Json ? StatsFormat::Json : StatsFormat::Line;
+    std::printf("%s\n", frameStatisticsText(format).c_str());
     return saved ? 0 : 1;
 }
 
@@ -109,9 +86,19 @@ int main(int argc, char** argv) {
     if (mode == "capture" && argc == 4) {
         return capture(argv[2], argv[3]);
     }
-    PlayOptions options;
-    if (mode == "play" && argc >= 3 && readPlayOptions(argc, argv, options)) {
-        return play(argv[2], options);
+    if (mode != "play" || argc < 3) {
+        return usage();
     }
-    return usage();
+    // What follows the list reads as the program's command line does (the
+    // list standing where the program's name would).
+    RunOptions options;
+    std::string error;
+    if (!readRunOptions(argc - 2, argv + 2, options, error) || options.mode != SessionMode::Live ||
+        options.frameLimit != 0) {
+        std::fprintf(stderr, "vantorel_plain_gl_tour: %s\n",
+                     error.empty() ? "play takes --screenshot, --stats and --stats=json only"
+                                   : error.c_str());
+        return usage();
+    }
+    return play(argv[2], options);
 }

@@ -509,10 +509,6 @@ void noteDraw(Command draw) {
     }
 }
 
-void forgetName(std::unordered_map<GLuint, std::uint32_t>& names, GLuint name) {
-    names.erase(name);
-}
-
 } // namespace
 
 void StartDrawCapture() {
@@ -613,7 +609,7 @@ void capturePresent(int width, int height) {
 
 void captureTextureChanged(GLuint texture) {
     if (capture != nullptr) {
-        forgetName(capture->textures, texture);
+        capture->textures.erase(texture);
     }
 }
 
@@ -625,19 +621,19 @@ void captureDeletedNames(GlObjectKind kind, const GLuint* names, int count) {
     for (int i = 0; i < count; ++i) {
         switch (kind) {
         case GlObjectKind::Buffer:
-            forgetName(c.buffers, names[i]);
+            c.buffers.erase(names[i]);
             break;
         case GlObjectKind::Texture:
-            forgetName(c.textures, names[i]);
+            c.textures.erase(names[i]);
             break;
         case GlObjectKind::Sampler:
-            forgetName(c.samplers, names[i]);
+            c.samplers.erase(names[i]);
             break;
         case GlObjectKind::Framebuffer:
-            forgetName(c.targets, names[i]);
+            c.targets.erase(names[i]);
             break;
         case GlObjectKind::Program:
-            forgetName(c.programs, names[i]);
+            c.programs.erase(names[i]);
             break;
         default:
             break;

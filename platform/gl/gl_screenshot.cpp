@@ -1,12 +1,11 @@
-// SaveBackBufferToPng on OpenGL: the back buffer read back, written by stb.
+// SaveBackBufferToPng on OpenGL: the back buffer read back, written as an
+// opaque PNG (platform/image/png_file.h).
 #include "platform/screenshot.h"
 
 #include "platform/gl/gl_device.h"
+#include "platform/image/png_file.h"
 
 #include <cstdio>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 HRESULT SaveBackBufferToPng(IDirect3DDevice9* device, const char* path) {
     GlDevice* gl = glDeviceOf(device);
@@ -17,11 +16,7 @@ HRESULT SaveBackBufferToPng(IDirect3DDevice9* device, const char* path) {
         std::fprintf(stderr, "vantorel: no back buffer to save as %s\n", path ? path : "(none)");
         return E_FAIL;
     }
-    // The back buffer's alpha is whatever the draws left; a screenshot is opaque.
-    for (std::size_t i = 3; i < rgba.size(); i += 4) {
-        rgba[i] = 0xFF;
-    }
-    if (stbi_write_png(path, width, height, 4, rgba.data(), width * 4) == 0) {
+    if (!writeOpaquePng(path, width, height, rgba)) {
         std::fprintf(stderr, "vantorel: cannot write the screenshot %s\n", path);
         return E_FAIL;
     }

@@ -4,6 +4,7 @@
 #include "platform/plain_gl.h"
 
 #include "platform/draw_list/draw_list.h"
+#include "platform/image/png_file.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -12,10 +13,6 @@
 #include <array>
 #include <cstring>
 #include <vector>
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 using namespace draw_list;
 
@@ -498,17 +495,14 @@ bool SavePlainGlFrame(PlainGlLoop& loop, const char* path, std::string* error) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(t.width) *
                                    static_cast<std::size_t>(t.height) * 4);
     glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // GL's rows run from the bottom; a picture's from the top, and it is opaque.
+    // GL's rows run from the bottom; a picture's from the top.
     const std::size_t row = static_cast<std::size_t>(t.width) * 4;
     std::vector<std::uint8_t> picture(rgba.size());
     for (int y = 0; y < t.height; ++y) {
         std::memcpy(&picture[static_cast<std::size_t>(y) * row],
                     &rgba[static_cast<std::size_t>(t.height - 1 - y) * row], row);
     }
-    for (std::size_t i = 3; i < picture.size(); i += 4) {
-        picture[i] = 0xFF;
-    }
-    if (stbi_write_png(path, t.width, t.height, 4, picture.data(), static_cast<int>(row)) == 0) {
+    if (!writeOpaquePng(path, t.width, t.height, picture)) {
         return failWith(error, std::string("cannot write ") + path);
     }
     return true;
