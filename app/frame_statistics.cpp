@@ -64,6 +64,10 @@ void countFrameTime() {
     ++statistics.bins[static_cast<std::size_t>(bin)];
 }
 
+void skipFrameTime() {
+    statistics.last = Clock::now();
+}
+
 std::string frameStatisticsText(StatsFormat format) {
     const double fps = statistics.totalSeconds > 0.0
                            ? static_cast<double>(statistics.frames) / statistics.totalSeconds

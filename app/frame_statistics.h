@@ -11,6 +11,9 @@
 void startFrameStatistics();
 // One frame ended now.
 void countFrameTime();
+// The time since the last frame ended is no frame's: the loop waited while
+// the window was inactive. The next frame is timed from now.
+void skipFrameTime();
 // "frames=N mean_fps=F p50_ms=A p90_ms=B p99_ms=C max_ms=D", or the same as a
 // JSON object.
 std::string frameStatisticsText(StatsFormat format);

@@ -16,6 +16,7 @@
 #include "platform/screenshot.h"
 #include "platform/session.h"
 #include "render/device.h"
+#include "render/effect_parameters.h"
 #include "render/frame.h"
 
 #include <cstdio>
@@ -51,6 +52,16 @@ void runFramePass() {
     renderFrame(mainWindow, gatherHudStatus());
 }
 
+// The start-up scene, drawn once when the loop would first wait for the window
+// to be activated. A Wayland compositor shows a window only once it has drawn,
+// and activates only a window it shows. It is not a frame: no input is read, no
+// time is taken, and the session and the statistics do not count it.
+void drawFirstPicture() {
+    updateFloorEffectParameters();
+    updateModelEffectParameters();
+    renderFrame(mainWindow, gatherHudStatus());
+}
+
 // After a frame: the session's checksum, the screenshots asked for this frame,
 // the frame's real time. False when the run ends here: the frame limit is
 // reached or the replay has ended.
@@ -77,6 +88,7 @@ int exitCodeOfSession() {
 // the run (frame limit, the replay's last frame or its first difference).
 int runMessageLoop() {
     MSG message;
+    bool drawn = false;
     startFrameStatistics();
     for (;;) {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -91,11 +103,17 @@ int runMessageLoop() {
         }
         if (windowActive) {
             runFramePass();
+            drawn = true;
             if (!finishFrame()) {
                 return exitCodeOfSession();
             }
         } else {
+            if (!drawn) {
+                drawFirstPicture();
+                drawn = true;
+            }
             WaitMessage();
+            skipFrameTime(); // the wait is not part of the next frame
         }
     }
 }

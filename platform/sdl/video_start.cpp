@@ -15,6 +15,21 @@ bool showsNothing(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+// Starts SDL's video on the driver SDL_VIDEODRIVER names now; the reason when
+// it does not start. SDL's Wayland driver would wait for ever on a socket
+// that takes the connection and never replies, so that is checked first.
+bool startDriver(std::string_view driver, std::string& cause) {
+    if (SDL_strcasecmp(std::string(driver).c_str(), "wayland") == 0 &&
+        !sdl_window::waylandCompositorAnswers(cause)) {
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        return true;
+    }
+    cause = SDL_GetError();
+    return false;
+}
+
 // Once per run: the program may ask for video several times before it gives up.
 void reportNoDisplay(const std::string& cause) {
     static bool reported = false;
@@ -33,10 +48,11 @@ namespace sdl_window {
 bool startVideo() {
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (asked != nullptr && asked[0] != '\0') {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        std::string cause;
+        if (startDriver(asked, cause)) {
             return true;
         }
-        reportNoDisplay(std::string("SDL_VIDEODRIVER=") + asked + ": " + SDL_GetError());
+        reportNoDisplay(std::string("SDL_VIDEODRIVER=") + asked + ": " + cause);
         return false;
     }
     std::string causes;
@@ -46,9 +62,10 @@ bool startVideo() {
             continue;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        std::string cause;
+        const bool started = startDriver(driver, cause);
         if (!started) {
-            causes += (causes.empty() ? "" : "; ") + std::string(SDL_GetError());
+            causes += (causes.empty() ? "" : "; ") + cause;
         }
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (started) {

@@ -4,6 +4,7 @@
 // around captioned windows, and WM_SIZE delivery. Only platform/sdl includes it.
 #include "platform/sdl/window_record.h"
 
+#include <string>
 #include <string_view>
 
 struct WindowClassEntry {
@@ -28,6 +29,12 @@ bool acquireVideo();
 // dummy only when SDL_VIDEODRIVER names them). When none starts it writes one
 // line on standard error, "No display found: " and SDL's reasons, and fails.
 bool startVideo();
+// Before SDL's Wayland driver starts: whether a compositor replies on the
+// socket the driver would connect to. False, with the reason in cause, when
+// the socket takes the connection but nothing replies within a few seconds
+// (SDL would wait for it for ever); true in every other case, which SDL's
+// driver judges itself.
+bool waylandCompositorAnswers(std::string& cause);
 // On X11: when the connection to the display is lost, one line on standard
 // error and the process ends at once (exit's handlers would use the dead
 // connection and never return).
