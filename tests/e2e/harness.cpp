@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -111,6 +112,44 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> withAll(std::vector<std::string> first,
+                                 const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// weston's desktop: one plain colour (found again in clientArea), no panel, no
+// lock screen, no animations that would show a window half drawn.
+constexpr const char* compositorBackground = "#ff00ff";
+constexpr const char* westonIni = "[core]\n"
+                                  "idle-time=0\n"
+                                  "\n"
+                                  "[shell]\n"
+                                  "background-image=\n"
+                                  "background-color=0xffff00ff\n"
+                                  "panel-position=none\n"
+                                  "locking=false\n"
+                                  "animation=none\n"
+                                  "close-animation=none\n"
+                                  "startup-animation=none\n"
+                                  "focus-animation=none\n";
+
+// The first and last index whose value is above the threshold, as a span;
+// nullopt when none is.
+std::optional<std::pair<int, int>> spanAbove(const std::string& values, unsigned char threshold) {
+    int first = -1, last = -1;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (static_cast<unsigned char>(values[i]) > threshold) {
+            first = first < 0 ? static_cast<int>(i) : first;
+            last = static_cast<int>(i);
+        }
+    }
+    if (first < 0) {
+        return std::nullopt;
+    }
+    return std::make_pair(first, last - first + 1);
 }
 
 } // namespace
@@ -217,20 +256,135 @@ bool VirtualScreen::startWindowManager() {
     return false;
 }
 
+Compositor::Compositor(const VirtualScreen& screen) : display_(screen.display()) {
+    std::string size;
+    char pattern[] = "/tmp/vantorel-weston-XXXXXX";
+    if (!screen.ok() || mkdtemp(pattern) == nullptr || // mkdtemp makes it 0700
+        runCommand(display_, {"xdotool", "getdisplaygeometry"}, &size) != 0) {
+        return;
+    }
+    runtimeDirectory_ = pattern;
+    socketName_ = "wayland-vantorel-e2e";
+    std::ofstream(runtimeDirectory_ + "/weston.ini") << westonIni;
+    std::istringstream dimensions(size);
+    dimensions >> width_ >> height_;
+    const int width = width_, height = height_;
+    server_ = spawn({"weston", "--backend=x11-backend.so", "--use-pixman",
+                     "--socket=" + socketName_, "--width=" + std::to_string(width),
+                     "--height=" + std::to_string(height),
+                     "--config=" + runtimeDirectory_ + "/weston.ini",
+                     "--log=" + runtimeDirectory_ + "/weston.log"},
+                    environmentWith(display_, {"XDG_RUNTIME_DIR=" + runtimeDirectory_}), "", -1, -1);
+    // Ready once its window is up and the desktop is drawn (no window on it).
+    XSession session(display_);
+    // Up and left of the middle: never under the pointer, which weston draws
+    // at 0, 0 or, once the X pointer entered its window, in the middle.
+    const std::string middle =
+        "1x1+" + std::to_string(width / 2 - 50) + "+" + std::to_string(height / 2 - 50);
+    const auto deadline = deadlineAfter(30.0);
+    unsigned long window = 0;
+    bool ready = false;
+    std::string lastColour;
+    while (!ready && Clock::now() < deadline && session.ok() && !reap(server_, false)) {
+        std::string found;
+        if (window == 0 && runCommand(display_, {"xdotool", "search", "--onlyvisible", "--class",
+                                                 "^Weston Compositor$"},
+                                      &found) == 0) {
+            window = std::strtoul(found.c_str(), nullptr, 10); // its name is _NET_WM_NAME only
+        }
+        std::string colour;
+        ready = window != 0 &&
+                runCommand(display_, {"import", "-window", "root", "-crop", middle, "-depth", "8", "-format",
+                                      "%[hex:p{0,0}]", "info:"},
+                           &colour) == 0 &&
+                colour.find("FF00FF") != std::string::npos;
+        lastColour = colour;
+        pause(ready ? 0.0 : 0.1);
+    }
+    if (!ready || !session.focus(window)) {
+        failure_ = "weston's window " + std::to_string(window) + " not ready; the pixel near the middle " +
+                   lastColour;
+        return;
+    }
+    // weston's pointer starts at 0, 0 and moves by the X pointer's motion from
+    // there: a move to the corner and back puts it in the middle of the screen,
+    // inside a window weston places (half the screen or larger, centred or not).
+    runCommand(display_, {"xdotool", "mousemove", "0", "0"});
+    runCommand(display_,
+               {"xdotool", "mousemove", std::to_string(width / 2), std::to_string(height / 2)});
+    window_ = window;
+}
+
+Compositor::~Compositor() {
+    stop(server_);
+    if (!runtimeDirectory_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDirectory_, ignored);
+    }
+}
+
+std::vector<std::string> Compositor::environment() const {
+    return {"XDG_RUNTIME_DIR=" + runtimeDirectory_, "WAYLAND_DISPLAY=" + socketName_,
+            "SDL_VIDEODRIVER=wayland"};
+}
+
+std::optional<WindowGeometry> Compositor::clientArea() const {
+    // Every pixel that is not the background white, the rest black, averaged
+    // down to one row and one column: a column of the window is at least a
+    // quarter white, the pointer's few pixels are far below that.
+    const std::string path = runtimeDirectory_ + "/screen.png";
+    if (!ok() || runCommand(display_, {"import", "-window", "root", path}) != 0) {
+        return std::nullopt;
+    }
+    const auto profile = [&](const std::string& scale) {
+        std::string values;
+        const int code = runCommand(
+            display_,
+            {"convert", path, "-fuzz", "3%", "-fill", "white", "+opaque", compositorBackground,
+             "-fill", "black", "-opaque", compositorBackground, "-colorspace", "gray", "-scale",
+             scale, "-depth", "8", "gray:-"},
+            &values);
+        return code == 0 ? spanAbove(values, 64) : std::nullopt;
+    };
+    const auto columns = profile(std::to_string(width_) + "x1!");
+    const auto rows = profile("1x" + std::to_string(height_) + "!");
+    if (!columns || !rows) {
+        return std::nullopt;
+    }
+    return WindowGeometry{columns->first, rows->first, columns->second, rows->second};
+}
+
+std::string Compositor::log() const {
+    return failure_ + "\n" + readFile(runtimeDirectory_ + "/weston.log");
+}
+
 Program::Program(const VirtualScreen& screen, const std::vector<std::string>& environment,
                  const std::string& workingDirectory, const std::vector<std::string>& command)
     : Program(screen.display(), environment, workingDirectory, command) {}
 
 Program::Program(const std::string& display, const std::vector<std::string>& environment,
                  const std::string& workingDirectory, const std::vector<std::string>& command)
-    : display_(display), session_(std::make_unique<XSession>(display)) {
+    : Program(display, nullptr, environment, workingDirectory, command) {}
+
+Program::Program(const Compositor& compositor, const std::vector<std::string>& environment,
+                 const std::string& workingDirectory)
+    : Program(compositor.display(), &compositor, withAll(compositor.environment(), environment),
+              workingDirectory, {}) {}
+
+// The program's DISPLAY is the screen's, or none on a compositor (the harness
+// still drives weston's X window on that screen).
+Program::Program(const std::string& display, const Compositor* compositor,
+                 const std::vector<std::string>& environment, const std::string& workingDirectory,
+                 const std::vector<std::string>& command)
+    : display_(display), compositor_(compositor), session_(std::make_unique<XSession>(display)) {
     char pattern[] = "/tmp/vantorel-e2e-XXXXXX";
     const int logFd = mkstemp(pattern);
     logPath_ = pattern;
     std::vector<std::string> extra{"VANTOREL_NO_MESSAGE_BOX=1"};
     extra.insert(extra.end(), environment.begin(), environment.end());
     const std::vector<std::string> argv = command.empty() ? std::vector{programPath()} : command;
-    pid_ = spawn(argv, environmentWith(display_, extra), workingDirectory, logFd, logFd);
+    pid_ = spawn(argv, environmentWith(compositor_ ? "" : display_, extra), workingDirectory, logFd,
+                 logFd);
     ::close(logFd);
 }
 
@@ -252,7 +406,13 @@ bool Program::running() {
 unsigned long Program::waitForWindow(double seconds) {
     const auto deadline = deadlineAfter(seconds);
     while (Clock::now() < deadline && running() && session_->ok()) {
-        window_ = session_->findViewableWindow("Vantorel");
+        if (compositor_ != nullptr) {
+            // Anything on weston's desktop is the program's window.
+            const std::optional<WindowGeometry> area = compositor_->clientArea();
+            window_ = area && area->width >= 100 && area->height >= 100 ? compositor_->window() : 0;
+        } else {
+            window_ = session_->findViewableWindow("Vantorel");
+        }
         if (window_ != 0) {
             return window_;
         }
@@ -262,6 +422,9 @@ unsigned long Program::waitForWindow(double seconds) {
 }
 
 std::optional<WindowGeometry> Program::clientGeometry() const {
+    if (compositor_ != nullptr) {
+        return compositor_->clientArea();
+    }
     WindowGeometry geometry;
     if (!session_->geometry(window_, geometry)) {
         return std::nullopt;
@@ -324,7 +487,8 @@ bool Program::wheel(int notches) {
 }
 
 bool Program::focusProgram() {
-    return session_->focus(window_);
+    // On Wayland the X focus goes to weston, which keeps its own on the program.
+    return session_->focus(compositor_ != nullptr ? compositor_->window() : window_);
 }
 
 bool Program::focusElsewhere() {
@@ -340,12 +504,21 @@ bool Program::screenshot(const std::string& path) const {
 }
 
 bool Program::windowScreenshot(const std::string& path) const {
+    if (compositor_ != nullptr) {
+        const std::optional<WindowGeometry> area = compositor_->clientArea();
+        const std::string crop = area ? std::to_string(area->width) + "x" +
+                                            std::to_string(area->height) + "+" +
+                                            std::to_string(area->x) + "+" + std::to_string(area->y)
+                                      : std::string();
+        return area && runCommand(display_, {"import", "-window", "root", "-crop", crop, "+repage",
+                                             path}) == 0;
+    }
     return window_ != 0 &&
            runCommand(display_, {"import", "-window", std::to_string(window_), path}) == 0;
 }
 
 bool Program::close() {
-    return session_->requestClose(window_);
+    return compositor_ == nullptr && session_->requestClose(window_);
 }
 
 std::optional<int> Program::waitForExit(double seconds) {

@@ -54,6 +54,45 @@ class VirtualScreen {
     std::string display_;
 };
 
+// weston on a VirtualScreen: its X11 back end (pixman renderer) draws the
+// Wayland desktop into one X window that fills the screen and hands that
+// window's X input (xdotool) to its Wayland clients. Its runtime folder
+// (XDG_RUNTIME_DIR, mode 0700), socket and weston.ini are the test's own: a
+// plain magenta desktop without panel or animations, so that a client's
+// window is found in a screenshot. Stopped, and its folder removed, with it.
+//
+//   e2e::Compositor compositor(screen);
+//   ASSERT_TRUE(compositor.ok()) << compositor.log();
+//   e2e::Program program(compositor); // SDL_VIDEODRIVER=wayland, no DISPLAY
+class Compositor {
+  public:
+    explicit Compositor(const VirtualScreen& screen);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    bool ok() const { return window_ != 0; }
+    const std::string& display() const { return display_; } // the X display weston draws on
+    unsigned long window() const { return window_; }        // weston's X window
+    // What a client needs: XDG_RUNTIME_DIR, WAYLAND_DISPLAY and
+    // SDL_VIDEODRIVER=wayland.
+    std::vector<std::string> environment() const;
+    // The area of the screen that is not the desktop's background (the
+    // client's window; the whole screen in full screen), ignoring the
+    // pointer; nullopt when there is none.
+    std::optional<WindowGeometry> clientArea() const;
+    std::string log() const;
+
+  private:
+    std::string display_;
+    std::string runtimeDirectory_;
+    std::string socketName_;
+    std::string failure_;        // why it is not ok
+    int width_ = 0, height_ = 0; // the screen's
+    pid_t server_ = -1;
+    unsigned long window_ = 0;
+};
+
 class Program {
   public:
     // Starts the program with DISPLAY set and the given extra "NAME=value"
@@ -68,6 +107,13 @@ class Program {
     Program(const std::string& display, const std::vector<std::string>& environment,
             const std::string& workingDirectory = repositoryRoot(),
             const std::vector<std::string>& command = {});
+    // On a Wayland compositor: the compositor's environment, without DISPLAY.
+    // X input then goes to weston's window, which passes it on; the window is
+    // weston's X window, its geometry the client area found on the screen,
+    // and close() is not available (it returns false).
+    explicit Program(const Compositor& compositor,
+                     const std::vector<std::string>& environment = {},
+                     const std::string& workingDirectory = repositoryRoot());
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -122,7 +168,12 @@ class Program {
     void abandonDisplayConnection();
 
   private:
+    Program(const std::string& display, const Compositor* compositor,
+            const std::vector<std::string>& environment, const std::string& workingDirectory,
+            const std::vector<std::string>& command);
+
     std::string display_;
+    const Compositor* compositor_ = nullptr; // set on Wayland
     pid_t pid_ = -1;
     std::optional<int> exitCode_;
     unsigned long window_ = 0;
