@@ -42,7 +42,8 @@ Options:
   --stats, --stats=json  at exit, print the number of frames, the mean frame
                          rate and the 50th, 90th and 99th percentile and the
                          longest frame time in milliseconds (wall-clock time)
-                         as one line, or as a JSON object
+                         as one line, or as a JSON object; only frames
+                         drawn while the window is active count
 Any other argument is ignored. The session file's format is described in
 docs/session-files.md.
 

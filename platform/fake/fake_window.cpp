@@ -333,7 +333,8 @@ BOOL ShowWindow(HWND window, int command) {
     target->visible = command != SW_HIDE;
     target->minimized = command == SW_MINIMIZE;
     // Showing a hidden window activates it, as on the desktop.
-    if (!wasVisible && target->visible && !target->minimized) {
+    if (!wasVisible && target->visible && !target->minimized &&
+        fake::windowState().activateOnShow) {
         fake::sendToWindow(window, WM_ACTIVATE, WA_ACTIVE);
     }
     return wasVisible;
@@ -535,7 +536,11 @@ LRESULT DispatchMessageA(const MSG* message) {
 // Nothing ever arrives by itself in the fake: it returns at once.
 BOOL WaitMessage() {
     fake::record("WaitMessage()");
-    const fake::WindowState& state = fake::windowState();
+    fake::WindowState& state = fake::windowState();
+    if (!state.activateOnShow && !state.activationQueued && fake::lastCreatedWindow() != nullptr) {
+        state.activationQueued = true;
+        fake::queueMessage(fake::lastCreatedWindow(), WM_ACTIVATE, WA_ACTIVE);
+    }
     return !state.queue.empty() || state.quitPosted ? TRUE : FALSE;
 }
 

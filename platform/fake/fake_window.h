@@ -46,6 +46,11 @@ struct WindowState {
     int quitExitCode = 0;
     std::string lastMessageBoxText; // empty until a box was shown
     std::string lastMessageBoxCaption;
+    // Showing a hidden window activates it at once, as an X11 desktop does. A
+    // Wayland compositor activates a window only once it has drawn: with this
+    // clear, the first WaitMessage queues the WM_ACTIVATE instead.
+    bool activateOnShow = true;
+    bool activationQueued = false;
 };
 
 // The one state every fake window call reads.

@@ -109,6 +109,22 @@ TEST_F(WinMainTest, RunsAFrameThenTheExitKeyClosesAndShutsDown) {
     EXPECT_EQ(fake::callsContaining("device.Present(").size(), 1u) << "one frame, then the quit";
 }
 
+TEST_F(WinMainTest, AWindowActivatedOnlyOnceDrawnGetsTheStartUpPictureBeforeTheWait) {
+    fake::windowState().activateOnShow = false; // as on a Wayland compositor
+    pressEscape();
+    EXPECT_EQ(run(), 0);
+    expectInOrder({"ShowWindow(SW_SHOWDEFAULT)", "UpdateWindow()", "PeekMessageA()",
+                   "device.BeginScene()", "device.Present(", "WaitMessage()",
+                   "DispatchMessageA(WM_ACTIVATE, 1, 0)", "keyboard.GetDeviceState(256)",
+                   "device.Present(", "DispatchMessageA(WM_CLOSE, 0, 0)"});
+    const int firstPresent = fake::findCall("device.Present(");
+    const int firstRead = fake::findCall("keyboard.GetDeviceState(");
+    EXPECT_LT(firstPresent, firstRead) << "the picture takes no input";
+    EXPECT_EQ(fake::callsContaining("device.Present(").size(), 2u)
+        << "the picture, then the one frame before the quit";
+    EXPECT_EQ(fake::callsContaining("WaitMessage()").size(), 1u);
+}
+
 TEST_F(WinMainTest, FailedResetDrawsNothingOnThatPass) {
     pressEscape();
     fake::graphicsState().cooperativeLevel = D3DERR_DEVICENOTRESET;

@@ -143,7 +143,7 @@ TEST_P(OnEachDesktop, TheFirstFrameShowsTheStatusPageAndTheShipAndHShowsTheHelp)
 
 TEST_P(OnEachDesktop, ABehaviourKeyLeavesOrbitAndItsKeyComesBack) {
     ASSERT_GT(shipPixels(shoot("orbit")), 500);
-    press("1"); // First Person: the ship is only drawn in Orbit
+    press("1");                             // First Person: the ship is only drawn in Orbit
     ASSERT_TRUE(program_->press("s", 1.5)); // back away, so that the ship would be in view
     e2e::pause(0.5);
     const ScreenImage firstPerson = shoot("first_person");
@@ -217,8 +217,7 @@ TEST_P(OnEachDesktop, EscapeEndsItWithExitCodeZero) {
     EXPECT_EQ(exitCode, 0) << program_->output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OnEachDesktop,
-                         ::testing::Values(Desktop::X11, Desktop::Wayland),
+INSTANTIATE_TEST_SUITE_P(Desktops, OnEachDesktop, ::testing::Values(Desktop::X11, Desktop::Wayland),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                              return info.param == Desktop::Wayland ? "Wayland" : "X11";
                          });

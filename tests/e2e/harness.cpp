@@ -269,12 +269,12 @@ Compositor::Compositor(const VirtualScreen& screen) : display_(screen.display())
     std::istringstream dimensions(size);
     dimensions >> width_ >> height_;
     const int width = width_, height = height_;
-    server_ = spawn({"weston", "--backend=x11-backend.so", "--use-pixman",
-                     "--socket=" + socketName_, "--width=" + std::to_string(width),
-                     "--height=" + std::to_string(height),
-                     "--config=" + runtimeDirectory_ + "/weston.ini",
-                     "--log=" + runtimeDirectory_ + "/weston.log"},
-                    environmentWith(display_, {"XDG_RUNTIME_DIR=" + runtimeDirectory_}), "", -1, -1);
+    server_ =
+        spawn({"weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + socketName_,
+               "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+               "--config=" + runtimeDirectory_ + "/weston.ini",
+               "--log=" + runtimeDirectory_ + "/weston.log"},
+              environmentWith(display_, {"XDG_RUNTIME_DIR=" + runtimeDirectory_}), "", -1, -1);
     // Ready once its window is up and the desktop is drawn (no window on it).
     XSession session(display_);
     // Up and left of the middle: never under the pointer, which weston draws
@@ -287,23 +287,25 @@ Compositor::Compositor(const VirtualScreen& screen) : display_(screen.display())
     std::string lastColour;
     while (!ready && Clock::now() < deadline && session.ok() && !reap(server_, false)) {
         std::string found;
-        if (window == 0 && runCommand(display_, {"xdotool", "search", "--onlyvisible", "--class",
-                                                 "^Weston Compositor$"},
-                                      &found) == 0) {
+        if (window == 0 &&
+            runCommand(display_,
+                       {"xdotool", "search", "--onlyvisible", "--class", "^Weston Compositor$"},
+                       &found) == 0) {
             window = std::strtoul(found.c_str(), nullptr, 10); // its name is _NET_WM_NAME only
         }
         std::string colour;
         ready = window != 0 &&
-                runCommand(display_, {"import", "-window", "root", "-crop", middle, "-depth", "8", "-format",
-                                      "%[hex:p{0,0}]", "info:"},
+                runCommand(display_,
+                           {"import", "-window", "root", "-crop", middle, "-depth", "8", "-format",
+                            "%[hex:p{0,0}]", "info:"},
                            &colour) == 0 &&
                 colour.find("FF00FF") != std::string::npos;
         lastColour = colour;
         pause(ready ? 0.0 : 0.1);
     }
     if (!ready || !session.focus(window)) {
-        failure_ = "weston's window " + std::to_string(window) + " not ready; the pixel near the middle " +
-                   lastColour;
+        failure_ = "weston's window " + std::to_string(window) +
+                   " not ready; the pixel near the middle " + lastColour;
         return;
     }
     // weston's pointer starts at 0, 0 and moves by the X pointer's motion from
@@ -338,12 +340,12 @@ std::optional<WindowGeometry> Compositor::clientArea() const {
     }
     const auto profile = [&](const std::string& scale) {
         std::string values;
-        const int code = runCommand(
-            display_,
-            {"convert", path, "-fuzz", "3%", "-fill", "white", "+opaque", compositorBackground,
-             "-fill", "black", "-opaque", compositorBackground, "-colorspace", "gray", "-scale",
-             scale, "-depth", "8", "gray:-"},
-            &values);
+        const int code =
+            runCommand(display_,
+                       {"convert", path, "-fuzz", "3%", "-fill", "white", "+opaque",
+                        compositorBackground, "-fill", "black", "-opaque", compositorBackground,
+                        "-colorspace", "gray", "-scale", scale, "-depth", "8", "gray:-"},
+                       &values);
         return code == 0 ? spanAbove(values, 64) : std::nullopt;
     };
     const auto columns = profile(std::to_string(width_) + "x1!");

@@ -111,8 +111,7 @@ class Program {
     // X input then goes to weston's window, which passes it on; the window is
     // weston's X window, its geometry the client area found on the screen,
     // and close() is not available (it returns false).
-    explicit Program(const Compositor& compositor,
-                     const std::vector<std::string>& environment = {},
+    explicit Program(const Compositor& compositor, const std::vector<std::string>& environment = {},
                      const std::string& workingDirectory = repositoryRoot());
     ~Program();
     Program(const Program&) = delete;
