@@ -2,7 +2,9 @@
 // (the private Xvfb) and Wayland (weston on that Xvfb, the program with
 // SDL_VIDEODRIVER=wayland and no DISPLAY). One set of cases, run on both: the
 // first frame with the status page, H for the help page, a behaviour key, the
-// mouse and the wheel turning and zooming the view, Alt+Enter and back, ESC.
+// mouse and the wheel turning and zooming the view, Alt+Enter and back, the
+// focus going to another window and back, ESC. On Wayland also the close box of
+// the title bar the program draws there.
 // And a Wayland socket without a compositor behind it: the no-display line,
 // not a wait. Screenshots are kept in the build folder (e2e_screenshots/).
 #include "tests/e2e/harness.h"
@@ -45,7 +47,11 @@ class OnEachDesktop : public ::testing::TestWithParam<Desktop> {
         if (GetParam() == Desktop::Wayland) {
             compositor_ = std::make_unique<e2e::Compositor>(screen_);
             ASSERT_TRUE(compositor_->ok()) << "weston did not start:\n" << compositor_->log();
-            program_ = std::make_unique<e2e::Program>(*compositor_);
+            // No title bar drawn by the program itself (libdecor), so that
+            // what is found on weston's desktop is the client area; the
+            // title bar's close box has its own case below.
+            program_ = std::make_unique<e2e::Program>(
+                *compositor_, std::vector<std::string>{"SDL_VIDEO_WAYLAND_ALLOW_LIBDECOR=0"});
         } else {
             program_ = std::make_unique<e2e::Program>(screen_);
         }
@@ -209,6 +215,27 @@ TEST_P(OnEachDesktop, AltEnterFillsTheScreenAndASecondGivesTheWindowBack) {
     EXPECT_GT(shipPixels(shoot("windowed_again")), 500);
 }
 
+TEST_P(OnEachDesktop, WithoutTheFocusItWaitsAndWithItBackItDrawsAndTakesKeys) {
+    const auto processorShare = [&](double seconds) {
+        const double before = program_->cpuSeconds();
+        e2e::pause(seconds);
+        return (program_->cpuSeconds() - before) / seconds;
+    };
+    ASSERT_TRUE(program_->focusElsewhere());
+    e2e::pause(1.0);
+    const double unfocused = processorShare(2.0);
+    press("h"); // typed into the other window
+    EXPECT_EQ(helpPixels(shoot("unfocused")), 0) << "a key for another window reached it";
+
+    ASSERT_TRUE(program_->focusProgram());
+    e2e::pause(1.0);
+    const double focused = processorShare(2.0);
+    EXPECT_LT(unfocused, 0.05) << "waits for messages while inactive";
+    EXPECT_GT(focused, 4.0 * unfocused) << "draws frames back to back while active";
+    press("h");
+    EXPECT_GT(helpPixels(shoot("focused_again")), 1000) << "the keyboard is taken back";
+}
+
 TEST_P(OnEachDesktop, EscapeEndsItWithExitCodeZero) {
     // Held until the program has ended, however slow its frames are.
     ASSERT_TRUE(program_->keyDown("Escape"));
@@ -221,6 +248,38 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OnEachDesktop, ::testing::Values(Desktop::X11
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                              return info.param == Desktop::Wayland ? "Wayland" : "X11";
                          });
+
+// On Wayland the title bar and its close box are drawn by the program (SDL
+// through libdecor) and weston hands them the pointer. While the program has
+// the focus its pointer is locked (relative motion), as on X11, so the focus
+// goes elsewhere first. The X pointer then leaves weston's window (over the
+// harness's decoy window in the top-left corner) and comes back at the close
+// box, where weston takes up the pointer's position.
+TEST(WaylandTitleBar, ItsCloseBoxEndsTheProgramWithExitCodeZero) {
+    e2e::VirtualScreen screen;
+    ASSERT_TRUE(screen.ok());
+    e2e::Compositor compositor(screen);
+    ASSERT_TRUE(compositor.ok()) << compositor.log();
+    e2e::Program program(compositor);
+    ASSERT_NE(program.waitForWindow(60.0), 0u) << program.output();
+    ASSERT_TRUE(program.focusProgram());
+    e2e::pause(3.0); // frames, the mouse acquired
+    ASSERT_TRUE(program.focusElsewhere());
+    e2e::pause(1.0);
+    const std::optional<e2e::WindowGeometry> frame = program.clientGeometry();
+    ASSERT_TRUE(frame.has_value());
+    const int titleBar = frame->height - 540; // above the 960 x 540 client area
+    ASSERT_GT(titleBar, 10) << "a title bar: " << frame->width << "x" << frame->height;
+    ASSERT_TRUE(program.screenshot(screenshotFolder() + "/desktop_wayland_title_bar.png"));
+    const std::string closeX = std::to_string(frame->x + frame->width - titleBar * 3 / 4);
+    const std::string closeY = std::to_string(frame->y + titleBar / 2);
+    ASSERT_EQ(e2e::runCommand(screen.display(), {"xdotool", "mousemove", "10", "10"}), 0);
+    e2e::pause(0.3);
+    ASSERT_EQ(e2e::runCommand(screen.display(), {"xdotool", "mousemove", closeX, closeY}), 0);
+    e2e::pause(0.3);
+    ASSERT_TRUE(program.click(1));
+    EXPECT_EQ(program.waitForExit(10.0), 0) << program.output();
+}
 
 // A private runtime folder (mode 0700) holding the sockets of the cases below.
 class RuntimeFolder {

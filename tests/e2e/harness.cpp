@@ -120,9 +120,8 @@ std::vector<std::string> withAll(std::vector<std::string> first,
     return first;
 }
 
-// weston's desktop: one plain colour (found again in clientArea), no panel, no
-// lock screen, no animations that would show a window half drawn.
-constexpr const char* compositorBackground = "#ff00ff";
+// weston's desktop: plain magenta (told apart from windows in clientArea), no
+// panel, no lock screen, no animations that would show a window half drawn.
 constexpr const char* westonIni = "[core]\n"
                                   "idle-time=0\n"
                                   "\n"
@@ -331,21 +330,40 @@ std::vector<std::string> Compositor::environment() const {
 }
 
 std::optional<WindowGeometry> Compositor::clientArea() const {
-    // Every pixel that is not the background white, the rest black, averaged
-    // down to one row and one column: a column of the window is at least a
-    // quarter white, the pointer's few pixels are far below that.
+    // The background is magenta, darker where a window casts its shadow: red
+    // and blue well above green, which no pixel of the program's has (its
+    // black sky has none of either). Every other pixel white, the background
+    // black, averaged down to one row and one column: a column of the window
+    // is at least a quarter white, the pointer's few pixels are far below that.
     const std::string path = runtimeDirectory_ + "/screen.png";
     if (!ok() || runCommand(display_, {"import", "-window", "root", path}) != 0) {
         return std::nullopt;
     }
     const auto profile = [&](const std::string& scale) {
         std::string values;
-        const int code =
-            runCommand(display_,
-                       {"convert", path, "-fuzz", "3%", "-fill", "white", "+opaque",
-                        compositorBackground, "-fill", "black", "-opaque", compositorBackground,
-                        "-colorspace", "gray", "-scale", scale, "-depth", "8", "gray:-"},
-                       &values);
+        const int code = runCommand(display_, {"convert",
+                                               path,
+                                               "-separate",
+                                               "(",
+                                               "-clone",
+                                               "0,2",
+                                               "-evaluate-sequence",
+                                               "min",
+                                               ")",
+                                               "-delete",
+                                               "0,2",
+                                               "-compose",
+                                               "minus_dst",
+                                               "-composite",
+                                               "-threshold",
+                                               "25%",
+                                               "-negate",
+                                               "-scale",
+                                               scale,
+                                               "-depth",
+                                               "8",
+                                               "gray:-"},
+                                    &values);
         return code == 0 ? spanAbove(values, 64) : std::nullopt;
     };
     const auto columns = profile(std::to_string(width_) + "x1!");
