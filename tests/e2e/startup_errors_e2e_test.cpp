@@ -171,6 +171,8 @@ TEST_F(StartupErrorsTest, HostileContentIsRefusedAtOnce) {
 // window with.
 TEST_F(StartupErrorsTest, EveryStartUpFailureExitsWithOne) {
     enum class Display { None, Screen };
+    // Without a runtime folder no Wayland compositor can be reached either.
+    const std::string noRuntime = "XDG_RUNTIME_DIR=/nonexistent-vantorel-runtime";
     enum class Damage { None, MissingModel, BrokenTexture };
     struct Case {
         const char* name;
@@ -182,8 +184,8 @@ TEST_F(StartupErrorsTest, EveryStartUpFailureExitsWithOne) {
     };
     // clang-format off
     const Case cases[] = {
-        {"no display", Display::None, {}, Damage::None, "No display found: ", 1},
-        {"no display, X11 asked for", Display::None, {"SDL_VIDEODRIVER=x11"}, Damage::None, "No display found: SDL_VIDEODRIVER=x11: ", 1},
+        {"no display", Display::None, {noRuntime}, Damage::None, "No display found: ", 1},
+        {"no display, X11 asked for", Display::None, {noRuntime, "SDL_VIDEODRIVER=x11"}, Damage::None, "No display found: SDL_VIDEODRIVER=x11: ", 1},
         {"missing content file", Display::Screen, {}, Damage::MissingModel, "Error: Application initialization failed!\n\nFailed to load bigship1.x.", 1},
         {"broken content file", Display::Screen, {}, Damage::BrokenTexture, "Error: Application initialization failed!\n\nFailed to load floor_normal_map.dds.", 1},
         {"OpenGL 2.1 only", Display::Screen, {"MESA_GL_VERSION_OVERRIDE=2.1"}, Damage::None, "Error: Direct3D initialization failed!\n", 1},
