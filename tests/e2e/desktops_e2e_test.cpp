@@ -347,7 +347,7 @@ TEST(WaylandWithoutACompositor, ItSaysThereIsNoDisplayAndEndsWithinFiveSeconds) 
         e2e::Program program(std::string(), environment); // no DISPLAY
         const std::optional<int> exitCode = program.waitForExit(5.0);
         const std::string output = program.output();
-        EXPECT_TRUE(exitCode.has_value()) << c.what << ": still running after 5 s\n" << output;
+        EXPECT_EQ(exitCode, 1) << c.what << ": the start-up failure's code, within 5 s\n" << output;
         const std::size_t at = output.find("No display found: ");
         EXPECT_NE(at, std::string::npos) << c.what << ":\n" << output;
         EXPECT_EQ(output.find("No display found", at + 1), std::string::npos)
