@@ -104,7 +104,11 @@ bool waylandCompositorAnswers(std::string& cause) {
         }
         return true;
     }
-    if (!sendSync(probe.fd) || !replyArrives(probe.fd)) {
+    // Video may be asked for again after a failure: a socket found silent is
+    // not waited on a second time.
+    static std::string silentPath;
+    if (path == silentPath || !sendSync(probe.fd) || !replyArrives(probe.fd)) {
+        silentPath = path;
         cause = "no Wayland compositor answers on " + path;
         return false;
     }
