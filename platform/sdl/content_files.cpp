@@ -2,6 +2,8 @@
 // looked for when it cannot be loaded.
 #include "platform/sdl/content_files.h"
 
+#include "platform/sdl/executable_folder.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,14 +34,8 @@ fs::path workingDirectory() {
     return error ? fs::path(".") : here;
 }
 
-fs::path executablePath() {
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : exe;
-}
-
 const fs::path& processRoot() {
-    static const fs::path root = findContentRoot(workingDirectory(), executablePath());
+    static const fs::path root = findContentRoot(workingDirectory(), executableFolder());
     return root;
 }
 
@@ -61,14 +57,13 @@ std::string problemWith(const std::string& path) {
 
 } // namespace
 
-fs::path findContentRoot(const fs::path& workingDirectory, const fs::path& executable) {
+fs::path findContentRoot(const fs::path& workingDirectory, const fs::path& exeFolder) {
     if (holdsContent(workingDirectory)) {
         return workingDirectory;
     }
-    if (executable.empty()) {
+    if (exeFolder.empty()) {
         return {};
     }
-    const fs::path exeFolder = executable.parent_path();
     for (fs::path folder = exeFolder; !folder.empty(); folder = folder.parent_path()) {
         if (holdsContent(folder)) {
             return folder;
