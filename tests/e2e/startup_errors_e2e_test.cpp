@@ -1,5 +1,8 @@
 // Start-up failures in the real program: each content file missing or
 // corrupt in a copy of Content/, the program started from the copy's parent.
+// The program runs from a link in that folder's bin/, so that no folder in
+// its content search (its own and their parents) holds the repository's
+// Content/ to fall back on.
 // Each prints its error box's text on standard error, shows no window and
 // exits with code 0; an effect that does not compile shows the compiler's text.
 #include "tests/e2e/harness.h"
@@ -30,6 +33,12 @@ class ContentCopy {
         fs::create_directories(root_);
         fs::copy(fs::path(e2e::repositoryRoot()) / "Content", root_ / "Content",
                  fs::copy_options::recursive);
+        fs::create_directories(root_ / "bin");
+        std::error_code error;
+        fs::create_hard_link(e2e::programPath(), program(), error);
+        if (error) {
+            fs::copy_file(e2e::programPath(), program());
+        }
     }
     ~ContentCopy() {
         std::error_code ignored;
@@ -39,6 +48,7 @@ class ContentCopy {
     ContentCopy& operator=(const ContentCopy&) = delete;
 
     const fs::path& root() const { return root_; }
+    fs::path program() const { return root_ / "bin/vantorel"; }
     fs::path file(const std::string& relative) const { return root_ / relative; }
     void remove(const std::string& relative) const { fs::remove(file(relative)); }
     void write(const std::string& relative, const std::string& bytes) const {
@@ -60,7 +70,7 @@ struct Outcome {
 };
 
 Outcome runFrom(const e2e::VirtualScreen& screen, const ContentCopy& content) {
-    e2e::Program program(screen, {}, content.root().string());
+    e2e::Program program(screen, {}, content.root().string(), {content.program().string()});
     Outcome outcome;
     outcome.windowShown = program.waitForWindow(20.0) != 0;
     outcome.exitCode = program.waitForExit(20.0);
