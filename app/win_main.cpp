@@ -2,6 +2,7 @@
 // shut-down.
 #include "app/win_main.h"
 
+#include "app/exit_codes.h"
 #include "app/frame_checksum.h"
 #include "app/frame_statistics.h"
 #include "app/frame_timer.h"
@@ -67,9 +68,9 @@ bool finishFrame() {
            (runOptions.frameLimit == 0 || frame < runOptions.frameLimit);
 }
 
-// The exit code of a run that ends without WM_QUIT: 0 unless a replay failed.
+// The exit code of a run that ends without WM_QUIT: a success unless a replay failed.
 int exitCodeOfSession() {
-    return CurrentSessionState() == SessionState::Failed ? 1 : 0;
+    return CurrentSessionState() == SessionState::Failed ? exitFailure : exitSuccess;
 }
 
 // Frames back to back while the window is active, asleep in WaitMessage while
@@ -113,11 +114,11 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, char* /*commandL
             int showCommand) {
     const WNDCLASSEXA windowClass = makeWindowClass(instance);
     if (!RegisterClassExA(&windowClass)) {
-        return 0;
+        return exitFailure;
     }
     mainWindow = createMainWindow(windowClass);
     if (mainWindow == nullptr) {
-        return 0;
+        return exitFailure;
     }
     bindToFirstProcessor();
     const SessionRequest session{runOptions.mode, runOptions.sessionPath.c_str(), clientWidth,
@@ -125,13 +126,13 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, char* /*commandL
     if (!BeginSession(session)) {
         DestroyWindow(mainWindow);
         UnregisterClassA(windowClassName, instance);
-        return 1;
+        return exitFailure;
     }
     if (!initApplication()) {
         EndSession();
         shutdownApplication();
         UnregisterClassA(windowClassName, instance);
-        return 0;
+        return exitFailure;
     }
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);

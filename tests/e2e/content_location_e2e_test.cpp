@@ -159,7 +159,7 @@ TEST(ContentLocation, AMissingFileKeepsItsMessageAndNamesEachFolderTried) {
     ASSERT_TRUE(screen.ok());
     e2e::Program run(screen, {}, folder.path().string(), {program.string()});
     EXPECT_EQ(run.waitForWindow(10.0), 0u) << "the window is never shown";
-    EXPECT_EQ(run.waitForExit(10.0), 0);
+    EXPECT_EQ(run.waitForExit(10.0), 1) << "a failed start-up";
     const std::string output = run.output();
 
     EXPECT_NE(output.find("Error: Application initialization failed!\n\nFailed to load "
