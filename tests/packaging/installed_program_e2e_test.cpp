@@ -12,7 +12,8 @@
 // before is saved first (dpkg-repack) and put back afterwards, one that was not
 // is removed. What it found is written down before it changes anything
 // (/var/tmp/vantorel-package-test), so a run that is cut short is set right
-// by the next one; a lock there keeps two runs on one machine apart.
+// by the next one; a lock there keeps two runs on one machine apart, and the
+// folder goes once nothing is left to put back.
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
 
@@ -349,33 +350,60 @@ const fs::path stateFolder = "/var/tmp/vantorel-package-test";
 class MachineLock {
   public:
     MachineLock() {
-        mkdir(stateFolder.c_str(), 0700);
-        struct stat info {};
-        if (lstat(stateFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != 0 ||
-            (info.st_mode & 0022) != 0) {
-            return;
-        }
-        fd_ = open((stateFolder / "lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        for (int tries = 0; fd_ >= 0 && tries < 2400; ++tries) {
-            if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                held_ = true;
+        for (int tries = 0; tries < 2400 && !refused_; ++tries) {
+            if (tryToLock()) {
                 return;
             }
             e2e::pause(0.1);
         }
     }
+    // With nothing left to put back, the folder goes too: the machine keeps
+    // no trace of the test. A run waiting on the removed file sees that it is
+    // gone once it gets the lock, and makes a new one.
     ~MachineLock() {
-        if (fd_ >= 0) {
-            close(fd_);
+        if (fd_ < 0) {
+            return;
         }
+        std::error_code error;
+        if (!fs::exists(stateFolder / "state", error) && !error) {
+            unlink(lockFile().c_str());
+            rmdir(stateFolder.c_str());
+        }
+        close(fd_);
     }
     MachineLock(const MachineLock&) = delete;
     MachineLock& operator=(const MachineLock&) = delete;
-    bool held() const { return held_; }
+    bool held() const { return fd_ >= 0; }
 
   private:
+    static fs::path lockFile() { return stateFolder / "lock"; }
+
+    bool tryToLock() {
+        mkdir(stateFolder.c_str(), 0700);
+        struct stat folder {};
+        if (lstat(stateFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+            folder.st_uid != 0 || (folder.st_mode & 0022) != 0) {
+            refused_ = true; // not a folder that only root may change
+            return false;
+        }
+        const int fd = open(lockFile().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &locked) != 0 ||
+            lstat(lockFile().c_str(), &named) != 0 || locked.st_ino != named.st_ino ||
+            locked.st_dev != named.st_dev) {
+            close(fd);
+            return false;
+        }
+        fd_ = fd;
+        return true;
+    }
+
     int fd_ = -1;
-    bool held_ = false;
+    bool refused_ = false;
 };
 
 // What the machine held before a test installed the package: written to the
