@@ -42,14 +42,20 @@ Options (an option's value may follow it or be joined to it by "=", as in
   --record FILE          write this session to FILE: the frame timer's counter,
                          every keyboard and mouse read, the window's messages
                          (focus, size, close) and a checksum of the camera and
-                         settings per frame; written whole on ESC, the close
-                         button, SIGINT or SIGTERM
+                         settings per frame; it streams into FILE.partial,
+                         renamed to FILE when the program closes (ESC, the
+                         close button, SIGINT, SIGTERM or SIGHUP), so a killed
+                         run leaves its frames in FILE.partial and an earlier
+                         FILE whole
   --replay FILE          play a recorded session back, frame for frame, with
                          the same content files, window and screen size; stops
                          with exit code 1 at the first frame whose camera or
-                         settings differ from the recording, 0 after its last
+                         settings differ from the recording, 0 after its last;
+                         ESC, the close button or a signal end it early with
+                         exit code 3 and the frame it was at
   --screenshot FRAME:PATH  save what frame FRAME (1 is the first) drew as a PNG
-                         file; may be given several times
+                         file, written beside PATH and renamed to it when
+                         complete; may be given several times
   --frames N             end the run after N frames
   --stats, --stats=text, --stats=json
                          at exit, print the number of frames, the mean frame
@@ -59,12 +65,16 @@ Options (an option's value may follow it or be joined to it by "=", as in
 An unknown option, or an option with a missing or bad value, is refused with
 exit code 2 before any window opens. Arguments that do not start with "-"
 are ignored. The session file's format is described in docs/session-files.md.
+A FILE or PATH that is a folder, a FIFO, a device or one of the content files
+is refused before the window opens (exit code 1); a recording or screenshot
+that could not be written whole is named with the reason (exit code 4).
 
 Exit codes:
   0  the run ended as asked (ESC, the close button, a signal, the frame limit,
      the last frame of a replay), or --help or --version answered
   1  start-up failed (no display, a content file missing or broken, no
-     OpenGL 3.3 device, no window, a session file that cannot be opened),
+     OpenGL 3.3 device, no window, a session file that cannot be opened, a
+     FILE or PATH to write that is a folder, a FIFO, a device or content),
      a replay differs from its recording, or the display was lost
   2  a bad command line: an unknown option, a missing or bad value
   3  a replay ended before its last frame (ESC, the close button, a signal)
