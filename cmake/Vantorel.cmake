@@ -17,13 +17,22 @@ function(vantorel_add_subdirectories)
   endforeach()
 endfunction()
 
-# vantorel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [SHOWS_WINDOWS])
+# How many processors of its own each end-to-end test's programs run on, when
+# CTest hands out processors (tools/processor_resources.cmake).
+set(VANTOREL_TEST_PROCESSORS 2 CACHE STRING
+  "Processors each end-to-end test is given when tests run side by side")
+
+# vantorel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [SHOWS_WINDOWS]
+#                   [OWN_PROCESSORS])
 # A GoogleTest executable registered with CTest. DISPLAY marks tests that need an
 # X display (the test command provides one under Xvfb when none is set);
 # SHOWS_WINDOWS marks display tests that show windows and depend on which one
-# has the focus, so they take turns on the shared display.
+# has the focus, so they take turns on the shared display. Tests labelled e2e,
+# and those marked OWN_PROCESSORS, ask CTest for VANTOREL_TEST_PROCESSORS
+# processors of their own (tests/e2e/test_processors.h binds to them).
 function(vantorel_add_test)
-  cmake_parse_arguments(T "DISPLAY;SHOWS_WINDOWS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SHOWS_WINDOWS;OWN_PROCESSORS" "NAME" "SOURCES;LIBS;LABELS"
+    ${ARGN})
   if(VANTOREL_FUZZ)
     return()
   endif()
@@ -42,19 +51,21 @@ function(vantorel_add_test)
   if(NOT labels)
     set(labels logic)
   endif()
-  # The program binds its main thread to the lowest processor, so two programs
-  # started side by side would share one processor and miss each other's key
-  # presses: end-to-end tests take turns.
-  set(lock "")
-  if("e2e" IN_LIST labels)
-    set(lock RESOURCE_LOCK first_processor)
-  elseif(T_SHOWS_WINDOWS)
-    set(lock RESOURCE_LOCK shared_display_focus)
+  # The program binds its main thread to the lowest processor it may use, so
+  # two programs started side by side on the same processors would share one
+  # and miss each other's key presses: each end-to-end test gets processors of
+  # its own, one slot on each of VANTOREL_TEST_PROCESSORS processors.
+  set(sharing "")
+  if("e2e" IN_LIST labels OR T_OWN_PROCESSORS)
+    set(sharing RESOURCE_GROUPS "${VANTOREL_TEST_PROCESSORS},cpus:1")
+  endif()
+  if(T_SHOWS_WINDOWS)
+    list(APPEND sharing RESOURCE_LOCK shared_display_focus)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${VANTOREL_SOURCE_ROOT}
-    PROPERTIES LABELS "${labels}" ${lock}
+    PROPERTIES LABELS "${labels}" ${sharing}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
