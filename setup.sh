@@ -64,13 +64,52 @@ with_display() {
 }
 
 # The soak run (tools/soak/soak.sh) on one build: the sanitizer build stops
-# at its first report, and the run fails on any report it finds.
+# at its first report, and the run fails on any report it finds. A list of
+# processors as third argument keeps it on them.
 run_soak() {
-    local preset=$1 minutes=$2
+    local preset=$1 minutes=$2 on=()
+    [ -n "${3:-}" ] && on=(taskset -c "$3")
     say "soak run of the $preset build for $minutes min"
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-        bash "$root/tools/soak/soak.sh" "$root/build/$preset/app/vantorel" "$minutes"
+        "${on[@]}" bash "$root/tools/soak/soak.sh" "$root/build/$preset/app/vantorel" "$minutes"
+}
+
+# The processors this process may use, one id a line (its affinity mask).
+own_processors() {
+    local list range
+    list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+    for range in ${list//,/ }; do
+        if [[ $range == *-* ]]; then seq "${range%-*}" "${range#*-}"; else echo "$range"; fi
+    done
+}
+
+# The fuzz pass, and beside it on processors of its own (when there are six
+# or more) the two-minute soak of the sanitizer build, whose output follows
+# the fuzzers'. Fails when either fails.
+fuzz_and_soak() {
+    local processors soak_on rest soak_pid=""
+    mapfile -t processors < <(own_processors)
+    cmake --preset fuzz >/dev/null
+    if [ ${#processors[@]} -lt 6 ]; then
+        cmake --build --preset fuzz -j "$(nproc)"
+        ctest --preset fuzz -j "$(nproc)"
+        run_soak asan-ubsan 2
+        return
+    fi
+    soak_on=$(IFS=,; echo "${processors[*]:0:3}")
+    rest=$(IFS=,; echo "${processors[*]:3}")
+    say "soak on processors $soak_on beside the fuzz pass on $rest"
+    run_soak asan-ubsan 2 "$soak_on" >"$root/build/asan-ubsan/soak.log" 2>&1 &
+    soak_pid=$!
+    local fuzz=0 soak=0 jobs=$((${#processors[@]} - 3))
+    taskset -c "$rest" cmake --build --preset fuzz -j "$jobs" &&
+        taskset -c "$rest" ctest --preset fuzz -j "$jobs" || fuzz=$?
+    wait "$soak_pid" || soak=$?
+    cat "$root/build/asan-ubsan/soak.log"
+    [ "$fuzz" -eq 0 ] || say "the fuzz pass failed"
+    [ "$soak" -eq 0 ] || say "the soak run failed"
+    [ "$fuzz" -eq 0 ] && [ "$soak" -eq 0 ]
 }
 
 # Running and packaging need only the run packages; every other mode (the
@@ -106,11 +145,9 @@ test)
     if [ "$variant" != quick ]; then
         build_preset asan-ubsan
         with_display ctest --preset asan-ubsan -j "$(nproc)"
-        cmake --preset fuzz >/dev/null
-        cmake --build --preset fuzz -j "$(nproc)"
-        ctest --preset fuzz -j "$(nproc)"
-        # Two minutes of random use of the sanitizer build, memory watched.
-        run_soak asan-ubsan 2
+        # The fuzzers, and two minutes of random use of the sanitizer build
+        # with its memory watched.
+        fuzz_and_soak
     fi
     ;;
 soak)

@@ -64,7 +64,9 @@ if(available GREATER 1)
   expect("ids under two processors" "${ids}" "${first};${second}")
   expect("slots under two processors" "${slots}" "1;1")
   spec_for("${first},${second}" 3 ids slots)
-  expect("slots when tests ask for three" "${slots}" "3;3")
+  expect("slots when tests ask for three" "${slots}" "2;2")
+  spec_for("${first},${second}" 5 ids slots)
+  expect("slots when tests ask for five" "${slots}" "3;3")
 endif()
 
 # CTest runs a test asking for two processors on a one-processor machine, and
