@@ -32,6 +32,9 @@ bool startVideo();
 // error and the process ends at once (exit's handlers would use the dead
 // connection and never return).
 void endPromptlyWhenTheDisplayIsLost();
+// After SDL has taken SIGINT and SIGTERM: a hang-up ends the program as they
+// do (hangup_posix.cpp).
+void endOnHangUpAsOnTermination();
 
 const WindowClassEntry* findClass(std::string_view name);
 // Adds a class; its atom, or 0 when the name is taken.
