@@ -84,32 +84,57 @@ own_processors() {
     done
 }
 
-# The fuzz pass, and beside it on processors of its own (when there are six
-# or more) the two-minute soak of the sanitizer build, whose output follows
-# the fuzzers'. Fails when either fails.
-fuzz_and_soak() {
-    local processors soak_on rest soak_pid=""
+# "3,4,5" from the ids given.
+processor_list() { local IFS=,; echo "$*"; }
+
+# Runs a command with the processors given (a list for taskset -c).
+on_processors() {
+    local processors=$1
+    shift
+    (taskset -cp "$processors" "$BASHPID" >/dev/null && "$@")
+}
+
+# The test passes after the builds: the default tests, the sanitizer tests
+# (not the end-to-end ones), the fuzzers for 20 s each and two minutes of
+# random use of the sanitizer build with its memory watched. With nine
+# processors or more, the first three run side by side on processors of their
+# own (the sanitizer tests on three, under an Xvfb of their own, the soak on
+# three, the default tests on the rest: each test pass's longest test, the
+# thousand GL resets, mostly waits on the X server), then the fuzzers on all.
+# With fewer, one after the other. Fails when any pass fails.
+run_test_passes() {
+    local processors failed=()
     mapfile -t processors < <(own_processors)
-    cmake --preset fuzz >/dev/null
-    if [ ${#processors[@]} -lt 6 ]; then
-        cmake --build --preset fuzz -j "$(nproc)"
-        ctest --preset fuzz -j "$(nproc)"
-        run_soak asan-ubsan 2
-        return
+    if [ ${#processors[@]} -lt 9 ]; then
+        with_display ctest --preset default -j "$(nproc)" || failed+=(default)
+        with_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
+        ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
+        run_soak asan-ubsan 2 || failed+=(soak)
+    else
+        local asan_on soak_on default_on asan_pid soak_pid
+        asan_on=$(processor_list "${processors[@]:0:3}")
+        soak_on=$(processor_list "${processors[@]:3:3}")
+        default_on=$(processor_list "${processors[@]:6}")
+        say "side by side: the default tests on processors $default_on, the sanitizer tests on $asan_on, the soak on $soak_on"
+        on_processors "$asan_on" xvfb-run -a -s "-screen 0 1920x1080x24" \
+            ctest --preset asan-ubsan -j 3 >"$root/build/asan-ubsan/tests.log" 2>&1 &
+        asan_pid=$!
+        run_soak asan-ubsan 2 "$soak_on" >"$root/build/asan-ubsan/soak.log" 2>&1 &
+        soak_pid=$!
+        on_processors "$default_on" with_display ctest --preset default -j $((${#processors[@]} - 6)) ||
+            failed+=(default)
+        wait "$asan_pid" || failed+=(asan-ubsan)
+        wait "$soak_pid" || failed+=(soak)
+        say "the sanitizer tests (build/asan-ubsan/tests.log):"
+        cat "$root/build/asan-ubsan/tests.log"
+        say "the soak run (build/asan-ubsan/soak.log):"
+        cat "$root/build/asan-ubsan/soak.log"
+        ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
     fi
-    soak_on=$(IFS=,; echo "${processors[*]:0:3}")
-    rest=$(IFS=,; echo "${processors[*]:3}")
-    say "soak on processors $soak_on beside the fuzz pass on $rest"
-    run_soak asan-ubsan 2 "$soak_on" >"$root/build/asan-ubsan/soak.log" 2>&1 &
-    soak_pid=$!
-    local fuzz=0 soak=0 jobs=$((${#processors[@]} - 3))
-    taskset -c "$rest" cmake --build --preset fuzz -j "$jobs" &&
-        taskset -c "$rest" ctest --preset fuzz -j "$jobs" || fuzz=$?
-    wait "$soak_pid" || soak=$?
-    cat "$root/build/asan-ubsan/soak.log"
-    [ "$fuzz" -eq 0 ] || say "the fuzz pass failed"
-    [ "$soak" -eq 0 ] || say "the soak run failed"
-    [ "$fuzz" -eq 0 ] && [ "$soak" -eq 0 ]
+    if [ ${#failed[@]} -gt 0 ]; then
+        say "failed: ${failed[*]}"
+        return 1
+    fi
 }
 
 # Running and packaging need only the run packages; every other mode (the
@@ -141,13 +166,13 @@ package)
     ;;
 test)
     build_preset default
-    with_display ctest --preset default -j "$(nproc)"
-    if [ "$variant" != quick ]; then
+    if [ "$variant" = quick ]; then
+        with_display ctest --preset default -j "$(nproc)"
+    else
         build_preset asan-ubsan
-        with_display ctest --preset asan-ubsan -j "$(nproc)"
-        # The fuzzers, and two minutes of random use of the sanitizer build
-        # with its memory watched.
-        fuzz_and_soak
+        cmake --preset fuzz >/dev/null
+        cmake --build --preset fuzz -j "$(nproc)"
+        run_test_passes
     fi
     ;;
 soak)
