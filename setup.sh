@@ -97,24 +97,21 @@ on_processors() {
 # The test passes after the builds: the default tests, the sanitizer tests
 # (not the end-to-end ones), the fuzzers for 20 s each and two minutes of
 # random use of the sanitizer build with its memory watched. With nine
-# processors or more, passes run side by side on processors of their own:
-# the sanitizer tests on three, under an Xvfb of their own, beside the
-# default tests on the rest (each pass's longest test, the thousand GL
-# resets, mostly waits on the X server); then the fuzzers on five beside the
-# soak on the rest (the soak's memory curve wants a fast program: on three
-# processors the sanitizer build's allocator is still filling its quarantine
-# at the end of two minutes). With fewer, one after the other. Fails when any
-# pass fails.
+# processors or more, the sanitizer tests run on three of their own, under an
+# Xvfb of their own, beside the default tests on the rest (each pass's longest
+# test, the thousand GL resets, mostly waits on the X server); with fewer, one
+# after the other. The soak comes last, alone on every processor: its memory
+# curve wants a fast program (on three processors the sanitizer build's
+# allocator is still filling its quarantine after two minutes). Fails when
+# any pass fails.
 run_test_passes() {
     local processors failed=()
     mapfile -t processors < <(own_processors)
     if [ ${#processors[@]} -lt 9 ]; then
         with_display ctest --preset default -j "$(nproc)" || failed+=(default)
         with_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
-        ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
-        run_soak asan-ubsan 2 || failed+=(soak)
     else
-        local asan_on default_on fuzz_on soak_on asan_pid fuzz_pid
+        local asan_on default_on asan_pid
         asan_on=$(processor_list "${processors[@]:0:3}")
         default_on=$(processor_list "${processors[@]:3}")
         say "side by side: the default tests on processors $default_on, the sanitizer tests on $asan_on"
@@ -126,17 +123,9 @@ run_test_passes() {
         wait "$asan_pid" || failed+=(asan-ubsan)
         say "the sanitizer tests (build/asan-ubsan/tests.log):"
         cat "$root/build/asan-ubsan/tests.log"
-
-        fuzz_on=$(processor_list "${processors[@]:0:5}")
-        soak_on=$(processor_list "${processors[@]:5}")
-        say "side by side: the fuzzers on processors $fuzz_on, the soak on $soak_on"
-        on_processors "$fuzz_on" ctest --preset fuzz -j 5 >"$root/build/fuzz/tests.log" 2>&1 &
-        fuzz_pid=$!
-        run_soak asan-ubsan 2 "$soak_on" || failed+=(soak)
-        wait "$fuzz_pid" || failed+=(fuzz)
-        say "the fuzzers (build/fuzz/tests.log):"
-        cat "$root/build/fuzz/tests.log"
     fi
+    ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
+    run_soak asan-ubsan 2 || failed+=(soak)
     if [ ${#failed[@]} -gt 0 ]; then
         say "failed: ${failed[*]}"
         return 1
