@@ -64,15 +64,13 @@ with_display() {
 }
 
 # The soak run (tools/soak/soak.sh) on one build: the sanitizer build stops
-# at its first report, and the run fails on any report it finds. A list of
-# processors as third argument keeps it on them.
+# at its first report, and the run fails on any report it finds.
 run_soak() {
-    local preset=$1 minutes=$2 on=()
-    [ -n "${3:-}" ] && on=(taskset -c "$3")
+    local preset=$1 minutes=$2
     say "soak run of the $preset build for $minutes min"
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-        "${on[@]}" bash "$root/tools/soak/soak.sh" "$root/build/$preset/app/vantorel" "$minutes"
+        bash "$root/tools/soak/soak.sh" "$root/build/$preset/app/vantorel" "$minutes"
 }
 
 # The processors this process may use, one id a line (its affinity mask).
