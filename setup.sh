@@ -79,6 +79,63 @@ run_soak() {
         bash "$root/tools/soak/soak.sh" "$root/build/$preset/app/vantorel" "$minutes"
 }
 
+# The processors this process may use, one id a line (its affinity mask).
+own_processors() {
+    local list range
+    list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+    for range in ${list//,/ }; do
+        if [[ $range == *-* ]]; then seq "${range%-*}" "${range#*-}"; else echo "$range"; fi
+    done
+}
+
+# "3,4,5" from the ids given.
+processor_list() { local IFS=,; echo "$*"; }
+
+# Runs a command with the processors given (a list for taskset -c).
+on_processors() {
+    local processors=$1
+    shift
+    (taskset -cp "$processors" "$BASHPID" >/dev/null && "$@")
+}
+
+# The test passes after the builds: the default tests, the sanitizer tests
+# (not the end-to-end ones), the fuzzers for 20 s each and two minutes of
+# random use of the sanitizer build with its memory watched. With nine
+# processors or more, the sanitizer tests run on three of their own, under an
+# Xvfb of their own, beside the default tests on the rest (each pass's longest
+# test, the thousand GL resets, mostly waits on the X server); with fewer, one
+# after the other. The soak comes last, alone on every processor: its memory
+# curve wants a fast program (on three processors the sanitizer build's
+# allocator is still filling its quarantine after two minutes). Fails when
+# any pass fails.
+run_test_passes() {
+    local processors failed=()
+    mapfile -t processors < <(own_processors)
+    if [ ${#processors[@]} -lt 9 ]; then
+        with_display ctest --preset default -j "$(nproc)" || failed+=(default)
+        with_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
+    else
+        local asan_on default_on asan_pid
+        asan_on=$(processor_list "${processors[@]:0:3}")
+        default_on=$(processor_list "${processors[@]:3}")
+        say "side by side: the default tests on processors $default_on, the sanitizer tests on $asan_on"
+        on_processors "$asan_on" xvfb-run -a -s "-screen 0 1920x1080x24" \
+            ctest --preset asan-ubsan -j 3 >"$root/build/asan-ubsan/tests.log" 2>&1 &
+        asan_pid=$!
+        on_processors "$default_on" with_display ctest --preset default -j $((${#processors[@]} - 3)) ||
+            failed+=(default)
+        wait "$asan_pid" || failed+=(asan-ubsan)
+        say "the sanitizer tests (build/asan-ubsan/tests.log):"
+        cat "$root/build/asan-ubsan/tests.log"
+    fi
+    ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
+    run_soak asan-ubsan 2 || failed+=(soak)
+    if [ ${#failed[@]} -gt 0 ]; then
+        say "failed: ${failed[*]}"
+        return 1
+    fi
+}
+
 # Running and packaging need only the run packages; every other mode (the
 # tests and everything built with them) needs the test packages as well.
 case "$mode" in
@@ -115,15 +172,13 @@ package)
     ;;
 test)
     build_preset default
-    with_display ctest --preset default -j "$(nproc)"
-    if [ "$variant" != quick ]; then
+    if [ "$variant" = quick ]; then
+        with_display ctest --preset default -j "$(nproc)"
+    else
         build_preset asan-ubsan
-        with_display ctest --preset asan-ubsan -j "$(nproc)"
         cmake --preset fuzz >/dev/null
         cmake --build --preset fuzz -j "$(nproc)"
-        ctest --preset fuzz -j "$(nproc)"
-        # Two minutes of random use of the sanitizer build, memory watched.
-        run_soak asan-ubsan 2
+        run_test_passes
     fi
     ;;
 soak)
