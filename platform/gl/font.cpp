@@ -4,6 +4,7 @@
 #include "platform/d3dx9.h"
 #include "platform/gl/font_face.h"
 #include "platform/gl/gl_device.h"
+#include "platform/gl/gl_target.h"
 
 #include <algorithm>
 #include <array>
@@ -41,7 +42,9 @@ void main() { fragColor = vec4(color.rgb, color.a * texture(atlas, uv).r); }
 
 GLuint compileShader(GLenum stage, const char* source) {
     const GLuint shader = createGlShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = sourceForContext(source);
+    const char* const chars = text.c_str();
+    glShaderSource(shader, 1, &chars, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

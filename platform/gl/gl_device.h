@@ -31,7 +31,8 @@
 // unregister before they delete them.
 #include "platform/d3d9.h"
 
-#include <epoxy/gl.h>
+// The GL names of the target (gl_headers_desktop.h or gl_headers_es.h, chosen by CMake).
+#include VANTOREL_GL_HEADERS
 
 #include <array>
 #include <cstddef>

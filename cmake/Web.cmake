@@ -1,0 +1,41 @@
+# The browser build (emscripten): what the desktop takes from Debian's
+# packages comes from the third-party prefix that
+# tools/third_party/build.sh wasm32-emscripten makes (SDL2, FreeType, zlib,
+# built from Debian's source packages). The targets keep the desktop's names
+# (PkgConfig::SDL2, PkgConfig::FREETYPE, ZLIB::ZLIB) so the folders' link
+# lines are the same on both; libepoxy and fontconfig have no part here (the
+# GL names come from emscripten, the font from the page's files).
+set(VANTOREL_THIRD_PARTY "" CACHE PATH
+  "Prefix of the libraries built for the browser (tools/third_party/build.sh wasm32-emscripten)")
+if(NOT EXISTS "${VANTOREL_THIRD_PARTY}/lib/libSDL2.a")
+  message(FATAL_ERROR "No SDL2 built for the browser under VANTOREL_THIRD_PARTY "
+    "('${VANTOREL_THIRD_PARTY}'): run tools/third_party/build.sh wasm32-emscripten "
+    "(./setup.sh web does) and pass the prefix it prints.")
+endif()
+
+function(vantorel_web_library name library)
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${VANTOREL_THIRD_PARTY}/lib/${library}
+    INTERFACE_INCLUDE_DIRECTORIES "${ARGN}")
+endfunction()
+vantorel_web_library(PkgConfig::SDL2 libSDL2.a
+  ${VANTOREL_THIRD_PARTY}/include/SDL2 ${VANTOREL_THIRD_PARTY}/include)
+vantorel_web_library(PkgConfig::FREETYPE libfreetype.a ${VANTOREL_THIRD_PARTY}/include/freetype2)
+vantorel_web_library(ZLIB::ZLIB libz.a ${VANTOREL_THIRD_PARTY}/include)
+
+# WebGL 2 only; C++ exceptions on (the program's code catches bad_alloc and
+# parse failures); memory grows as content loads.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1)
+
+if(BUILD_TESTING)
+  # GoogleTest compiled for the browser from Debian's googletest sources; the
+  # tests run under node with the real file system (NODERAWFS), from the
+  # repository root as on the desktop.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+  add_library(GTest::gmock ALIAS gmock)
+  add_link_options(-sNODERAWFS=1 -sEXIT_RUNTIME=1)
+endif()
