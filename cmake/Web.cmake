@@ -5,23 +5,23 @@
 # (PkgConfig::SDL2, PkgConfig::FREETYPE, ZLIB::ZLIB) so the folders' link
 # lines are the same on both; libepoxy and fontconfig have no part here (the
 # GL names come from emscripten, the font from the page's files).
-set(VANTOREL_THIRD_PARTY "" CACHE PATH
+set(VANTOREL_THIRD_PARTY_PREFIX "" CACHE PATH
   "Prefix of the libraries built for the browser (tools/third_party/build.sh wasm32-emscripten)")
-if(NOT EXISTS "${VANTOREL_THIRD_PARTY}/lib/libSDL2.a")
-  message(FATAL_ERROR "No SDL2 built for the browser under VANTOREL_THIRD_PARTY "
-    "('${VANTOREL_THIRD_PARTY}'): run tools/third_party/build.sh wasm32-emscripten "
+if(NOT EXISTS "${VANTOREL_THIRD_PARTY_PREFIX}/lib/libSDL2.a")
+  message(FATAL_ERROR "No SDL2 built for the browser under VANTOREL_THIRD_PARTY_PREFIX "
+    "('${VANTOREL_THIRD_PARTY_PREFIX}'): run tools/third_party/build.sh wasm32-emscripten "
     "(./setup.sh web does) and pass the prefix it prints.")
 endif()
 
 function(vantorel_web_library name library)
   add_library(${name} STATIC IMPORTED GLOBAL)
-  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${VANTOREL_THIRD_PARTY}/lib/${library}
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${VANTOREL_THIRD_PARTY_PREFIX}/lib/${library}
     INTERFACE_INCLUDE_DIRECTORIES "${ARGN}")
 endfunction()
 vantorel_web_library(PkgConfig::SDL2 libSDL2.a
-  ${VANTOREL_THIRD_PARTY}/include/SDL2 ${VANTOREL_THIRD_PARTY}/include)
-vantorel_web_library(PkgConfig::FREETYPE libfreetype.a ${VANTOREL_THIRD_PARTY}/include/freetype2)
-vantorel_web_library(ZLIB::ZLIB libz.a ${VANTOREL_THIRD_PARTY}/include)
+  ${VANTOREL_THIRD_PARTY_PREFIX}/include/SDL2 ${VANTOREL_THIRD_PARTY_PREFIX}/include)
+vantorel_web_library(PkgConfig::FREETYPE libfreetype.a ${VANTOREL_THIRD_PARTY_PREFIX}/include/freetype2)
+vantorel_web_library(ZLIB::ZLIB libz.a ${VANTOREL_THIRD_PARTY_PREFIX}/include)
 
 # WebGL 2 only; C++ exceptions on (the program's code catches bad_alloc and
 # parse failures); memory grows as content loads.

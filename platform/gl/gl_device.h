@@ -31,7 +31,7 @@
 // unregister before they delete them.
 #include "platform/d3d9.h"
 
-// The GL names of the target (gl_headers_desktop.h or gl_headers_es.h, chosen by CMake).
+// The GL names of the target (gl_headers_desktop.h or gl_headers_web.h, chosen by CMake).
 #include VANTOREL_GL_HEADERS
 
 #include <array>
@@ -201,7 +201,7 @@ struct GlFrameCounts {
 };
 GlFrameCounts lastFrameCounts(const GlDevice& device);
 
-// The draw capture (platform/draw_capture.h, gl_draw_capture.cpp): every GL
+// The draw capture (platform/draw_capture.h, gl_draw_capture_desktop.cpp; none in the browser): every GL
 // clear, draw, buffer write and present goes through these right before GL
 // gets it, and every name deleted or texture filled again is forgotten. They
 // do nothing unless a capture runs.

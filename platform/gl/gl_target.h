@@ -1,7 +1,8 @@
 #pragma once
 // What differs between desktop OpenGL 3.3 core and OpenGL ES 3.0 (WebGL 2) in
-// the GL layer. Each function has one implementation per target, in
-// gl_desktop_*.cpp and gl_es_*.cpp; CMake builds one set (VANTOREL_GL_ES).
+// the GL layer. Each function has one implementation per target, in the
+// files named *_desktop.cpp (Linux, Windows) and *_web.cpp (the browser);
+// CMake builds one set.
 #include "platform/gl/gl_device.h"
 #include "platform/image/image.h"
 

@@ -502,8 +502,9 @@ bool SavePlainGlFrame(PlainGlLoop& loop, const char* path, std::string* error) {
         std::memcpy(&picture[static_cast<std::size_t>(y) * row],
                     &rgba[static_cast<std::size_t>(t.height - 1 - y) * row], row);
     }
-    if (!writeOpaquePng(path, t.width, t.height, picture)) {
-        return failWith(error, std::string("cannot write ") + path);
+    std::string why;
+    if (!writeOpaquePng(path, t.width, t.height, picture, &why)) {
+        return failWith(error, std::string("cannot write ") + path + ": " + why);
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // looked for when it cannot be loaded.
 #include "platform/sdl/content_files.h"
 
+#include "platform/sdl/executable_folder.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +18,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view contentPrefix = "Content/";
+
+// The program's paths are UTF-8 strings; fs::path holds the system's own form
+// (UTF-16 on Windows), so conversions go through char8_t, never through the
+// narrow code page.
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path fromUtf8(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 bool holdsContent(const fs::path& folder) {
     std::error_code error;
@@ -32,21 +46,15 @@ fs::path workingDirectory() {
     return error ? fs::path(".") : here;
 }
 
-fs::path executablePath() {
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : exe;
-}
-
 const fs::path& processRoot() {
-    static const fs::path root = findContentRoot(workingDirectory(), executablePath());
+    static const fs::path root = findContentRoot(workingDirectory(), executableFolder());
     return root;
 }
 
 // Why a file cannot be used, from what is on disk.
 std::string problemWith(const std::string& path) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(fromUtf8(path), error);
     if (!fs::exists(status)) {
         return "no such file";
     }
@@ -61,14 +69,13 @@ std::string problemWith(const std::string& path) {
 
 } // namespace
 
-fs::path findContentRoot(const fs::path& workingDirectory, const fs::path& executable) {
+fs::path findContentRoot(const fs::path& workingDirectory, const fs::path& exeFolder) {
     if (holdsContent(workingDirectory)) {
         return workingDirectory;
     }
-    if (executable.empty()) {
+    if (exeFolder.empty()) {
         return {};
     }
-    const fs::path exeFolder = executable.parent_path();
     for (fs::path folder = exeFolder; !folder.empty(); folder = folder.parent_path()) {
         if (holdsContent(folder)) {
             return folder;
@@ -85,7 +92,7 @@ std::string resolveIn(const fs::path& root, const char* path) {
     if (!namesContent(path) || root.empty()) {
         return path != nullptr ? std::string(path) : std::string();
     }
-    return (root / path).string();
+    return utf8(root / fromUtf8(path));
 }
 
 std::string resolve(const char* path) {
@@ -98,12 +105,13 @@ void reportUnreadable(const char* path, const std::string& resolvedPath) {
     }
     const fs::path here = workingDirectory();
     std::error_code error;
-    fs::path full = fs::absolute(resolvedPath, error);
+    fs::path full = fs::absolute(fromUtf8(resolvedPath), error);
     if (error) {
-        full = resolvedPath;
+        full = fromUtf8(resolvedPath);
     }
     std::fprintf(stderr, "Cannot load %s (%s); working directory: %s\n",
-                 full.lexically_normal().c_str(), problemWith(resolvedPath).c_str(), here.c_str());
+                 utf8(full.lexically_normal()).c_str(), problemWith(resolvedPath).c_str(),
+                 utf8(here).c_str());
     std::fflush(stderr);
 }
 

@@ -13,10 +13,11 @@
 
 namespace content_files {
 
-// The content root for this working directory and executable, or an empty
-// path when no folder in the search order holds Content/.
+// The content root for this working directory and the folder holding the
+// executable, or an empty path when no folder in the search order holds
+// Content/.
 std::filesystem::path findContentRoot(const std::filesystem::path& workingDirectory,
-                                      const std::filesystem::path& executable);
+                                      const std::filesystem::path& executableFolder);
 
 // Where to read a path the program names, for this content root (empty: the
 // working directory).

@@ -33,6 +33,10 @@ bool startVideo();
 // connection and never return).
 void endPromptlyWhenTheDisplayIsLost();
 
+// Gives the program's windows the name desktops know it by, before SDL's video
+// starts (desktop_name_<target>.cpp).
+void nameWindowClassForDesktop();
+
 const WindowClassEntry* findClass(std::string_view name);
 // Adds a class; its atom, or 0 when the name is taken.
 ATOM addClass(const WindowClassEntry& entry);

@@ -64,7 +64,8 @@ TEST(ContentRoot, IsTheFirstFolderInTheSearchOrderThatHoldsContent) {
             std::ofstream(tree.at("repo/Content")) << "not a folder";
         }
         const fs::path exe = c.executable.empty() ? fs::path() : tree.at(c.executable);
-        const fs::path found = content_files::findContentRoot(tree.at(c.workingDirectory), exe);
+        const fs::path found =
+            content_files::findContentRoot(tree.at(c.workingDirectory), exe.parent_path());
         if (c.expected == "-") {
             // The scratch tree lies in the temporary folder, whose parents
             // hold no Content/ folder either.

@@ -1,5 +1,6 @@
-// The face file for a face name on the desktop: fontconfig's best match among
-// the installed fonts ("Arial" resolves to a metric-compatible face).
+// The face file for a face name, chosen by fontconfig: the installed face that
+// best matches the name, weight and slant, after the desktop's substitutions
+// (so "Arial" finds a metric-compatible face where Arial is not installed).
 #include "platform/gl/font_face.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,0 +1,60 @@
+#pragma once
+// A file written whole before it takes the name it was written for, so an
+// existing file of that name is never cut short or left half-written. The
+// file is made in the target's folder (a rename never crosses file systems),
+// written, flushed to the disk, closed, and renamed over the target; a
+// failure at any step is kept with its cause, and the target stays as it was.
+// A target that is a symbolic link is resolved: the file it points to is
+// replaced, the link stays. Nothing is opened that could block (a FIFO named
+// as the file being written is refused), and nothing is allocated after
+// create.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class OutputFile {
+  public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // An open file is discarded.
+    ~OutputFile();
+
+    // A new file of a name of its own beside target (for a screenshot).
+    bool createTemporary(const char* target);
+    // The file named target + suffix beside target, made or emptied (for a
+    // recording, which leaves its frames under that name when it is killed).
+    // Refused when that name is anything but a regular file or nothing.
+    bool createBeside(const char* target, const char* suffix);
+
+    // Appends every byte, or fails; after a failure nothing more is written.
+    bool write(const void* bytes, std::size_t count);
+    // Flushes and closes the file and renames it over the target. Refused
+    // when the target has become something other than a regular file. On
+    // failure the file stays under its own name, closed: discard or leave it.
+    bool commit();
+    // Flushes and closes the file, left under its own name.
+    bool keep();
+    // Closes the file if open and removes it.
+    void discard();
+
+    bool isOpen() const { return handle_ != closedHandle; }
+    bool healthy() const { return error_.empty(); }
+    // The file being written, and the name it will take.
+    const std::string& path() const { return path_; }
+    const std::string& target() const { return target_; }
+    // Why the last step failed, in a few words (the system's text).
+    const std::string& error() const { return error_; }
+
+  private:
+    static constexpr std::intptr_t closedHandle = -1;
+
+    bool fail(const std::string& why);
+    bool flushAndClose();
+
+    std::intptr_t handle_ = closedHandle;
+    bool owned_ = false; // the file at path_ is ours to remove
+    std::string path_;
+    std::string target_;
+    std::string error_;
+};
