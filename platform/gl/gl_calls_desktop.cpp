@@ -17,3 +17,7 @@ void setClearDepth(float depth) {
 GLint d3dColorAttributeSize() {
     return GL_BGRA; // GL reads the bytes as B, G, R, A into r, g, b, a
 }
+
+GLenum backBufferColorFormat() {
+    return GL_RGBA8;
+}

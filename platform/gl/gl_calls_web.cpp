@@ -39,3 +39,9 @@ void setClearDepth(float depth) {
 GLint d3dColorAttributeSize() {
     return 0; // ES reads vertex bytes only as R, G, B, A
 }
+
+// The canvas is opaque (no alpha: the page would show through the picture
+// wherever alpha is below 1), so its framebuffer is RGB8.
+GLenum backBufferColorFormat() {
+    return GL_RGB8;
+}

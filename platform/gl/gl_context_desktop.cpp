@@ -70,6 +70,16 @@ bool contextWasReset(const GlFeatures& features) {
     return features.robustness && glGetGraphicsResetStatus() != GL_NO_ERROR;
 }
 
-bool sampleCountsQueryable() {
-    return epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_internalformat_query");
+bool readSampleCounts(GLenum internalFormat, std::vector<int>& counts) {
+    counts.clear();
+    if (epoxy_gl_version() < 42 && !epoxy_has_gl_extension("GL_ARB_internalformat_query")) {
+        return false;
+    }
+    GLint n = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &n);
+    if (n > 0 && n <= 64) {
+        counts.resize(static_cast<std::size_t>(n));
+        glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, n, counts.data());
+    }
+    return true;
 }

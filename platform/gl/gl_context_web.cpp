@@ -17,9 +17,9 @@ bool hasExtension(const char* webglName) {
     for (GLint i = 0; i < count; ++i) {
         const auto* name =
             reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (name != nullptr && (std::strcmp(name, webglName) == 0 ||
-                                (std::strncmp(name, "GL_", 3) == 0 &&
-                                 std::strcmp(name + 3, webglName) == 0))) {
+        if (name != nullptr &&
+            (std::strcmp(name, webglName) == 0 ||
+             (std::strncmp(name, "GL_", 3) == 0 && std::strcmp(name + 3, webglName) == 0))) {
             return true;
         }
     }
@@ -32,6 +32,11 @@ void requestContextAttributes(bool) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    // An opaque canvas (backBufferColorFormat); depth and stencil live in the
+    // back buffer, the canvas needs none.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
 bool contextVersionUsable() {
@@ -71,6 +76,13 @@ bool contextWasReset(const GlFeatures&) {
     return context != 0 && emscripten_is_webgl_context_lost(context);
 }
 
-bool sampleCountsQueryable() {
-    return true; // glGetInternalformativ is core in ES 3.0
+// WebGL answers GL_SAMPLES alone, with every count at once (GL_NUM_SAMPLE_COUNTS
+// is an invalid name there): the list is read into a zeroed buffer as long as
+// any, and ends at its first zero.
+bool readSampleCounts(GLenum internalFormat, std::vector<int>& counts) {
+    constexpr GLsizei longestList = 16;
+    counts.assign(longestList, 0);
+    glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, longestList, counts.data());
+    counts.erase(std::find(counts.begin(), counts.end(), 0), counts.end());
+    return true;
 }

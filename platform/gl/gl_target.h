@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The context: attributes asked for before SDL_GL_CreateContext (robust asks
 // for reset notification where the target has it), whether the current
@@ -24,8 +25,13 @@ GlFeatures readContextFeatures();
 bool setDirect3DClipDepth(const GlFeatures& features);
 // Whether the context reports that it was reset (lost with everything in it).
 bool contextWasReset(const GlFeatures& features);
-// Whether glGetInternalformativ answers the sample counts of a format.
-bool sampleCountsQueryable();
+// The multisample counts (above 1) of colour (GL_RGBA8) and depth-stencil
+// (GL_DEPTH24_STENCIL8) renderbuffers, asked before any device exists; false
+// when no context of the kind the layer needs can be made.
+bool probeSampleCounts(std::vector<int>& color, std::vector<int>& depth);
+// The renderbuffer sample counts the context offers for a format, as it
+// lists them; false when the context cannot be asked (counts is then empty).
+bool readSampleCounts(GLenum internalFormat, std::vector<int>& counts);
 
 // Shading language: source whose first line is "#version 330 core" rewritten
 // for the context. What the target puts in place of that line keeps every
@@ -34,7 +40,10 @@ std::string sourceForContext(std::string_view source);
 // Binds the fragment stage's output to colour attachment 0 before linking.
 void bindFragmentOutput(GLuint program, const char* name);
 
-// Drawing.
+// Drawing. The back buffer's colour format is the window framebuffer's, so a
+// multisampled back buffer resolves into the window in one blit (which needs
+// the two formats the same).
+GLenum backBufferColorFormat();
 void setClearDepth(float depth);
 // The size argument of glVertexAttribPointer for a D3DCOLOR element (its bytes
 // are B, G, R, A in memory), or 0 where the context cannot read that order.

@@ -3,7 +3,7 @@
 # Debian's source packages, into a prefix kept between runs, and prints the
 # prefix on its last line.
 #   bash tools/third_party/build.sh TARGET [PACKAGE...]
-# TARGET: x86_64-w64-mingw32. PACKAGE: Debian source package names (default:
+# TARGET: x86_64-w64-mingw32 or wasm32-emscripten. PACKAGE: Debian source package names (default:
 # every package the target needs). See tools/third_party/README.md.
 #
 # The sources come through a private apt configuration (its own sources list,
@@ -98,10 +98,10 @@ prepare_apt() {
     fi
 }
 
-# The version of a source package the private indexes offer (the highest).
-source_version() {
+# The versions of a source package the private indexes offer, highest first.
+source_versions() {
     apt-cache "${apt_options[@]}" showsrc "$1" 2>/dev/null |
-        sed -n 's/^Version: //p' | sort -V | tail -n1
+        sed -n 's/^Version: //p' | sort -Vru
 }
 
 # When the archive serves a package's .dsc and upstream tarball but not its
@@ -233,10 +233,70 @@ x86_64_w64_mingw32_build_googletest() {
     x86_64_w64_mingw32_cmake -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
 }
 
+# The browser (emscripten). Its own ports of these libraries download their
+# sources at build time, so they are built here like the others; zlib too,
+# which emscripten has only as such a port.
+wasm32_emscripten_packages() { echo zlib libsdl2 freetype googletest; }
+
+wasm32_emscripten_check() {
+    local tool
+    for tool in emcc emcmake emconfigure emmake node cmake ninja make; do
+        command -v "$tool" >/dev/null || fail "$tool is missing (./setup.sh web installs it)"
+    done
+    # Debian's emscripten finds its JavaScript modules (acorn) only there.
+    export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+}
+
+wasm32_emscripten_cmake() {
+    emcmake cmake -S . -B build -G Ninja \
+        -DCMAKE_FIND_ROOT_PATH="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF \
+        "$@" >&2
+    cmake --build build -j "$jobs" >&2
+    cmake --install build >&2
+}
+
+# zlib, static, through its own configure (Debian's source drops the files its
+# CMake build wants for Windows).
+wasm32_emscripten_build_zlib() {
+    emconfigure ./configure --static --prefix="$prefix" >&2
+    emmake make -j "$jobs" libz.a >&2
+    emmake make install >&2
+}
+
+# SDL2, static: video (the canvas, WebGL through emscripten's GL), events
+# (keyboard, mouse, pointer lock, full screen) and timers; no audio, joystick,
+# haptic, sensors, threads or rendering back ends.
+wasm32_emscripten_build_libsdl2() {
+    wasm32_emscripten_cmake \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+        -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
+        -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
+        -DSDL_RENDER=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+        -DSDL_VIDEO=ON -DSDL_EVENTS=ON -DSDL_TIMERS=ON -DSDL_FILE=ON -DSDL_FILESYSTEM=ON
+}
+
+# FreeType, static, reading TrueType and OpenType faces, with the zlib built
+# above (its own copy of zlib would clash with it at link time); no bzip2,
+# PNG, HarfBuzz or Brotli.
+wasm32_emscripten_build_freetype() {
+    wasm32_emscripten_cmake \
+        -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
+
+# GoogleTest and GoogleMock, static, with exceptions as the tests use them.
+wasm32_emscripten_build_googletest() {
+    wasm32_emscripten_cmake -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON \
+        -DCMAKE_CXX_FLAGS=-fexceptions
+}
+
 # ---------------------------------------------------------------------------
 
 name=${target//-/_}
-declare -F "${name}_packages" >/dev/null || fail "unknown target $target (known: x86_64-w64-mingw32)"
+declare -F "${name}_packages" >/dev/null || fail "unknown target $target (known: x86_64-w64-mingw32, wasm32-emscripten)"
 [ ${#packages[@]} -gt 0 ] || read -r -a packages <<<"$("${name}_packages")"
 "${name}_check"
 for package in "${packages[@]}"; do
@@ -254,13 +314,26 @@ stamp_text() { printf '%s %s\n' "$1" "$(declare -f "${name}_build_$2" "${name}_c
 prepare_apt
 for package in "${packages[@]}"; do
     stamp=$prefix/stamps/$package
-    version=$(source_version "$package")
-    [ -n "$version" ] || fail "the archive offers no source package $package"
-    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(stamp_text "$version" "$package")" ]; then
-        say "$package $version is built"
+    # The highest version whose files the archive serves: an index can list a
+    # security update whose files its mirror does not hold.
+    folder=""
+    built=""
+    for version in $(source_versions "$package"); do
+        if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(stamp_text "$version" "$package")" ]; then
+            built=$version
+            break
+        fi
+        if folder=$(fetch_source "$package" "$version"); then
+            break
+        fi
+        say "$package $version could not be fetched; trying the next lower version"
+        folder=""
+    done
+    if [ -n "$built" ]; then
+        say "$package $built is built"
         continue
     fi
-    folder=$(fetch_source "$package" "$version")
+    [ -n "$folder" ] || fail "the archive serves no source package $package"
     say "building $package $version for $target (log: $work/$package.log)"
     started=$(date +%s)
     if ! (cd "$folder" && "${name}_build_$package") >"$work/$package.log" 2>&1; then
