@@ -27,6 +27,9 @@ function(vantorel_add_test)
   if(VANTOREL_FUZZ)
     return()
   endif()
+  if(EMSCRIPTEN AND (T_DISPLAY OR T_SHOWS_WINDOWS OR "e2e" IN_LIST T_LABELS))
+    return() # node has no display; tests/web runs the page in a browser
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   vantorel_warnings(${T_NAME})
   # The program's layers top down, ahead of the platform implementation they call.

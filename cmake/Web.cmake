@@ -5,7 +5,7 @@
 # (PkgConfig::SDL2, PkgConfig::FREETYPE, ZLIB::ZLIB) so the folders' link
 # lines are the same on both; libepoxy and fontconfig have no part here (the
 # GL names come from emscripten, the font from the page's files).
-set(VANTOREL_THIRD_PARTY_PREFIX "" CACHE PATH
+set(VANTOREL_THIRD_PARTY_PREFIX "$ENV{HOME}/.cache/vantorel/third_party/wasm32-emscripten" CACHE PATH
   "Prefix of the libraries built for the browser (tools/third_party/build.sh wasm32-emscripten)")
 if(NOT EXISTS "${VANTOREL_THIRD_PARTY_PREFIX}/lib/libSDL2.a")
   message(FATAL_ERROR "No SDL2 built for the browser under VANTOREL_THIRD_PARTY_PREFIX "
@@ -29,13 +29,10 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1)
 
 if(BUILD_TESTING)
-  # GoogleTest compiled for the browser from Debian's googletest sources; the
-  # tests run under node with the real file system (NODERAWFS), from the
-  # repository root as on the desktop.
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-  add_library(GTest::gmock ALIAS gmock)
+  # GoogleTest built for the browser by the same script; the tests run under
+  # node with the real file system (NODERAWFS), from the repository root as on
+  # the desktop.
+  list(APPEND CMAKE_FIND_ROOT_PATH ${VANTOREL_THIRD_PARTY_PREFIX})
+  find_package(GTest REQUIRED)
   add_link_options(-sNODERAWFS=1 -sEXIT_RUNTIME=1)
 endif()
