@@ -4,6 +4,8 @@
 
 #include <emscripten/emscripten.h>
 
+// The JavaScript below is not C++: clang-format leaves it alone.
+// clang-format off
 // NOLINTBEGIN: JavaScript glue, named as the page calls it.
 EM_JS(void, keepDrawnTextInPage, (const char* text, int length), {
     if (!Module.noteDrawnTexts) {
@@ -16,6 +18,7 @@ EM_JS(void, keepDrawnTextInPage, (const char* text, int length), {
     }
 });
 // NOLINTEND
+// clang-format on
 
 void noteDrawnText(const char* text, std::size_t length) {
     keepDrawnTextInPage(text, static_cast<int>(length));

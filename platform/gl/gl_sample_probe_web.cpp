@@ -14,6 +14,8 @@ constexpr int longestList = 16;
 
 } // namespace
 
+// The JavaScript below is not C++: clang-format leaves it alone.
+// clang-format off
 // NOLINTBEGIN: JavaScript glue. Fills color and depth (longestList ints each,
 // zero after the last count); 0 when the browser has no WebGL 2.
 EM_JS(int, askWebGlSampleCounts, (int* color, int* depth, int length), {
@@ -36,6 +38,7 @@ EM_JS(int, askWebGlSampleCounts, (int* color, int* depth, int length), {
     return 1;
 });
 // NOLINTEND
+// clang-format on
 
 bool probeSampleCounts(std::vector<int>& color, std::vector<int>& depth) {
     color.assign(longestList, 0);

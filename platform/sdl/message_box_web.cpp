@@ -15,13 +15,16 @@ inline constexpr int IDOK = 1; // NOLINT(readability-identifier-naming)
 
 } // namespace
 
+// The JavaScript below is not C++: clang-format leaves it alone.
+// clang-format off
 // NOLINTBEGIN: the page's function, called by name from JavaScript glue.
 EM_JS(void, showMessageInPage, (const char* caption, const char* text, int isError), {
-    if (typeof Module.showMessage == = 'function') {
-        Module.showMessage(UTF8ToString(caption), UTF8ToString(text), isError != = 0);
+    if (typeof Module.showMessage === 'function') {
+        Module.showMessage(UTF8ToString(caption), UTF8ToString(text), isError !== 0);
     }
 });
 // NOLINTEND
+// clang-format on
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
     const char* shownText = text ? text : "";
