@@ -3,6 +3,9 @@
 #   ./setup.sh run         install what is missing, build the program alone, start it
 #   ./setup.sh test        install what is missing, build, run every test
 #   ./setup.sh test quick  the same, without the sanitizer and fuzzing passes
+#   ./setup.sh web         install what is missing, build the browser build (build/web)
+#                          and serve it on http://127.0.0.1:8080/
+#   ./setup.sh web build   the same, without serving it
 #   ./setup.sh check       formatting, naming and braces, headers that compile alone
 #   ./setup.sh package     build the program alone and make its Debian package
 #   ./setup.sh fuzz [MINUTES]  every fuzz target for MINUTES each (default 10) on
@@ -49,6 +52,41 @@ install_missing_packages() {
     fi
 }
 
+# node and npm for the browser build, from Debian where the commands are
+# missing: a machine with node from elsewhere keeps it (Debian's npm would
+# conflict with it).
+install_missing_node() {
+    local list=()
+    command -v node >/dev/null 2>&1 || list+=(nodejs)
+    command -v npm >/dev/null 2>&1 || list+=(npm)
+    [ ${#list[@]} -eq 0 ] && return 0
+    printf '%s\n' "${list[@]}" >"$root/build/.packages-node.txt"
+    install_missing_packages "$root/build/.packages-node.txt"
+}
+
+# The browser build into build/web: the third-party libraries for it first
+# (built once, then kept: tools/third_party/build.sh), then the page.
+build_web() {
+    local prefix
+    prefix=$(bash "$root/tools/third_party/build.sh" wasm32-emscripten | tail -n1)
+    export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+    cmake --preset web -DVANTOREL_THIRD_PARTY_PREFIX="$prefix" >/dev/null
+    cmake --build --preset web -j "$(nproc)"
+    web_prefix=$prefix
+}
+
+# The browser's tests: the logic and fake-based suites under node, then the
+# page in headless Chromium (puppeteer-core and pngjs from npm, into the build
+# folder, as tests/web/package-lock.json pins them).
+test_web() {
+    build_web
+    cmake --preset web-test -DVANTOREL_THIRD_PARTY_PREFIX="$web_prefix" >/dev/null
+    cmake --build --preset web-test -j "$(nproc)"
+    cp tests/web/package.json tests/web/package-lock.json build/web-test/
+    (cd build/web-test && npm ci --no-audit --no-fund --loglevel=error)
+    ctest --preset web-test -j "$(nproc)"
+}
+
 build_preset() {
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$(nproc)"
@@ -75,8 +113,20 @@ run_soak() {
 
 # Running and packaging need only the run packages; every other mode (the
 # tests and everything built with them) needs the test packages as well.
+mkdir -p build
 case "$mode" in
 run | package) install_missing_packages tools/packages-run.txt ;;
+web)
+    install_missing_packages tools/packages-run.txt tools/packages-web.txt
+    install_missing_node
+    ;;
+test)
+    install_missing_packages tools/packages-run.txt tools/packages-test.txt
+    if [ "$variant" != quick ]; then
+        install_missing_packages tools/packages-web.txt
+        install_missing_node
+    fi
+    ;;
 *) install_missing_packages tools/packages-run.txt tools/packages-test.txt ;;
 esac
 
@@ -111,7 +161,16 @@ test)
         ctest --preset fuzz -j "$(nproc)"
         # Two minutes of random use of the sanitizer build, memory watched.
         run_soak asan-ubsan 2
+        test_web
     fi
+    ;;
+web)
+    build_web
+    if [ "$variant" != build ]; then
+        say "serving build/web on http://127.0.0.1:8080/ (Ctrl+C ends it)"
+        exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$root/build/web"
+    fi
+    say "the page is in build/web (./setup.sh web serves it on http://127.0.0.1:8080/)"
     ;;
 soak)
     # ./setup.sh soak [MINUTES] [PRESET...]: MINUTES (default 10) of random use
@@ -149,7 +208,7 @@ bench)
     exec bash "$root/bench/tour/compare_with_plain_gl.sh" "$root/build/default" "${2:-3}"
     ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | check | package | fuzz [MINUTES] | bench [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
+    echo "usage: ./setup.sh run | test [quick] | web [build] | check | package | fuzz [MINUTES] | bench [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
     exit 2
     ;;
 esac
