@@ -22,7 +22,7 @@ std::string matchFontFile(const char* faceName, unsigned weight, bool) {
     if (faceName == nullptr) {
         return {};
     }
-    const char* file = weight >= boldFrom ? "/fonts/LiberationSans-Bold.ttf"
-                                          : "/fonts/LiberationSans-Regular.ttf";
+    const char* file =
+        weight >= boldFrom ? "/fonts/LiberationSans-Bold.ttf" : "/fonts/LiberationSans-Regular.ttf";
     return exists(file) ? std::string(file) : std::string();
 }

@@ -2,8 +2,8 @@
 // D3DXCreateTexture (empty, filled through LockRect) and
 // D3DXCreateTextureFromFileA (decoded by platform/image, then uploaded).
 #include "platform/gl/gl_texture.h"
-#include "platform/gl/gl_target.h"
 #include "platform/d3dx9.h"
+#include "platform/gl/gl_target.h"
 #include "platform/image/image.h"
 #include "platform/sdl/content_files.h"
 
