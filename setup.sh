@@ -2,7 +2,10 @@
 # Sets up, builds and runs Vantorel.
 #   ./setup.sh run         install what is missing, build the program alone, start it
 #   ./setup.sh test        install what is missing, build, run every test
-#   ./setup.sh test quick  the same, without the sanitizer and fuzzing passes
+#   ./setup.sh test quick  the same, without the sanitizer, fuzzing and browser passes
+#   ./setup.sh web         install what is missing, build the browser build (build/web)
+#                          and serve it on http://127.0.0.1:8080/
+#   ./setup.sh web build   the same, without serving it
 #   ./setup.sh check       formatting, naming and braces, headers that compile alone
 #   ./setup.sh package     build the program alone, make its Debian package and
 #                          check it with lintian (no errors, no warnings)
@@ -79,6 +82,39 @@ run_soak() {
         bash "$root/tools/soak/soak.sh" "$root/build/$preset/app/vantorel" "$minutes"
 }
 
+# node and npm for the browser build, from Debian where the commands are
+# missing: a machine with node from elsewhere keeps it (Debian's npm would
+# conflict with it).
+install_missing_node() {
+    local list=()
+    command -v node >/dev/null 2>&1 || list+=(nodejs)
+    command -v npm >/dev/null 2>&1 || list+=(npm)
+    [ ${#list[@]} -eq 0 ] && return 0
+    install_missing "${list[@]}"
+}
+
+# The browser build into build/web: the third-party libraries for it first
+# (built once, then kept: tools/third_party/build.sh), then the page.
+build_web() {
+    local prefix
+    prefix=$(bash "$root/tools/third_party/build.sh" wasm32-emscripten | tail -n1) || return 1
+    export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+    cmake --preset web -DVANTOREL_THIRD_PARTY_PREFIX="$prefix" >/dev/null || return 1
+    cmake --build --preset web -j "$(nproc)" || return 1
+    web_prefix=$prefix
+}
+
+# The browser's tests: the logic and fake-based suites under node, then the
+# page in headless Chromium (puppeteer-core and pngjs from npm, into the build
+# folder, as tests/web/package-lock.json pins them).
+test_web() {
+    build_web || return 1
+    cmake --preset web-test -DVANTOREL_THIRD_PARTY_PREFIX="$web_prefix" >/dev/null || return 1
+    cmake --build --preset web-test -j "$(nproc)" || return 1
+    cp tests/web/package.json tests/web/package-lock.json build/web-test/ || return 1
+    (cd build/web-test && npm ci --no-audit --no-fund --loglevel=error) || return 1
+    ctest --preset web-test -j "$(nproc)"
+}
 # The processors this process may use, one id a line (its affinity mask).
 own_processors() {
     local list range
@@ -100,7 +136,8 @@ on_processors() {
 
 # The test passes after the builds: the default tests, the sanitizer tests
 # (not the end-to-end ones), the fuzzers for 20 s each and two minutes of
-# random use of the sanitizer build with its memory watched. With nine
+# random use of the sanitizer build with its memory watched, then the browser
+# build's tests. With nine
 # processors or more, the sanitizer tests run on three of their own, under an
 # Xvfb of their own, beside the default tests on the rest (each pass's longest
 # test, the thousand GL resets, mostly waits on the X server); with fewer, one
@@ -130,6 +167,7 @@ run_test_passes() {
     fi
     ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
     run_soak asan-ubsan 2 || failed+=(soak)
+    test_web || failed+=(web)
     if [ ${#failed[@]} -gt 0 ]; then
         say "failed: ${failed[*]}"
         return 1
@@ -138,8 +176,20 @@ run_test_passes() {
 
 # Running and packaging need only the run packages; every other mode (the
 # tests and everything built with them) needs the test packages as well.
+mkdir -p build
 case "$mode" in
 run) install_missing_packages tools/packages-run.txt ;;
+web)
+    install_missing_packages tools/packages-run.txt tools/packages-web.txt
+    install_missing_node
+    ;;
+test)
+    install_missing_packages tools/packages-run.txt tools/packages-test.txt
+    if [ "$variant" != quick ]; then
+        install_missing_packages tools/packages-web.txt
+        install_missing_node
+    fi
+    ;;
 package)
     install_missing_packages tools/packages-run.txt
     install_missing lintian
@@ -181,6 +231,14 @@ test)
         run_test_passes
     fi
     ;;
+web)
+    build_web
+    if [ "$variant" != build ]; then
+        say "serving build/web on http://127.0.0.1:8080/ (Ctrl+C ends it)"
+        exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$root/build/web"
+    fi
+    say "the page is in build/web (./setup.sh web serves it on http://127.0.0.1:8080/)"
+    ;;
 soak)
     # ./setup.sh soak [MINUTES] [PRESET...]: MINUTES (default 10) of random use
     # of each build named (default: the default and the asan-ubsan build).
@@ -217,7 +275,7 @@ bench)
     exec bash "$root/bench/tour/compare_with_plain_gl.sh" "$root/build/default" "${2:-3}"
     ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | check | package | fuzz [MINUTES] | bench [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
+    echo "usage: ./setup.sh run | test [quick] | web [build] | check | package | fuzz [MINUTES] | bench [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
     exit 2
     ;;
 esac

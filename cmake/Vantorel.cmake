@@ -40,6 +40,9 @@ function(vantorel_add_test)
   if(VANTOREL_FUZZ)
     return()
   endif()
+  if(EMSCRIPTEN AND (T_DISPLAY OR T_SHOWS_WINDOWS OR "e2e" IN_LIST T_LABELS))
+    return() # node has no display; tests/web runs the page in a browser
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   vantorel_warnings(${T_NAME})
   # The program's layers top down, ahead of the platform implementation they call.
@@ -128,13 +131,46 @@ function(vantorel_add_fuzzer)
     CONTENT "binary $<TARGET_FILE:${F_NAME}>\nmax_len ${F_MAX_LEN}\n${seed_lines}\n")
 endfunction()
 
+# What differs between targets lives in files named for the target
+# (foo_windows.cpp, foo_posix.cpp, foo_linux.cpp, foo_web.cpp; foo_desktop.cpp
+# for Linux and Windows alike, against the browser). Each target builds the
+# files named for it, and none named for another. The browser's C library is
+# POSIX's.
+set(VANTOREL_FILE_TARGETS windows posix linux web desktop)
+if(WIN32)
+  set(VANTOREL_THIS_TARGET windows desktop)
+elseif(EMSCRIPTEN)
+  set(VANTOREL_THIS_TARGET web posix)
+else()
+  set(VANTOREL_THIS_TARGET posix linux desktop)
+endif()
+
+# Removes from the list variable LIST_VAR the files named for other targets.
+function(vantorel_keep_this_targets_files list_var)
+  set(kept "")
+  foreach(file ${${list_var}})
+    get_filename_component(stem ${file} NAME_WE)
+    set(keep ON)
+    foreach(name ${VANTOREL_FILE_TARGETS})
+      if(stem MATCHES "_${name}$" AND NOT name IN_LIST VANTOREL_THIS_TARGET)
+        set(keep OFF)
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${list_var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # vantorel_library(NAME name [LIBS ...] [EXCLUDE file ...])
-# A static library of every .cpp in the current folder but the excluded ones (an
-# interface library while the folder has none yet), with the repository root on
-# the include path.
+# A static library of every .cpp in the current folder but the excluded ones and
+# those named for another target (an interface library while the folder has
+# none yet), with the repository root on the include path.
 function(vantorel_library)
   cmake_parse_arguments(L "" "NAME" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  vantorel_keep_this_targets_files(sources)
   foreach(e ${L_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${e})
   endforeach()

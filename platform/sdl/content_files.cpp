@@ -22,6 +22,18 @@ namespace {
 constexpr std::string_view contentPrefix = "Content/";
 constexpr std::string_view noContentFolder = "no such folder";
 
+// The program's paths are UTF-8 strings; fs::path holds the system's own form
+// (UTF-16 on Windows), so conversions go through char8_t, never through the
+// narrow code page.
+std::string utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path fromUtf8(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
 bool namesContent(const char* path) {
     return path != nullptr && std::string_view(path).starts_with(contentPrefix);
 }
@@ -40,7 +52,7 @@ std::string shortcomingOf(const fs::path& folder) {
         if (!fs::is_regular_file(path, error)) {
             return "no " + std::string(inside);
         }
-        if (access(path.c_str(), R_OK) != 0) {
+        if (access(utf8(path).c_str(), R_OK) != 0) {
             return "cannot read " + std::string(inside) + " (" + std::strerror(errno) + ")";
         }
     }
@@ -84,7 +96,7 @@ const ContentSearch& processSearch() {
 // Why a file cannot be used, from what is on disk.
 std::string problemWith(const std::string& path) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(fromUtf8(path), error);
     if (!fs::exists(status)) {
         return "no such file";
     }
@@ -123,7 +135,7 @@ std::string resolveIn(const fs::path& root, const char* path) {
     if (!namesContent(path) || root.empty()) {
         return path != nullptr ? std::string(path) : std::string();
     }
-    return (root / path).string();
+    return utf8(root / fromUtf8(path));
 }
 
 std::string resolve(const char* path) {
@@ -136,7 +148,7 @@ std::string describeSearch(const ContentSearch& search) {
     }
     std::string text = "Content folders tried, none holding every file the program loads:\n";
     for (const ContentCandidate& candidate : search.tried) {
-        text += "  " + candidate.contentFolder.string() + ": " + candidate.shortcoming + "\n";
+        text += "  " + utf8(candidate.contentFolder) + ": " + candidate.shortcoming + "\n";
     }
     return text;
 }
@@ -147,12 +159,13 @@ void reportUnreadable(const char* path, const std::string& resolvedPath) {
     }
     const fs::path here = workingDirectory();
     std::error_code error;
-    fs::path full = fs::absolute(resolvedPath, error);
+    fs::path full = fs::absolute(fromUtf8(resolvedPath), error);
     if (error) {
-        full = resolvedPath;
+        full = fromUtf8(resolvedPath);
     }
     std::fprintf(stderr, "Cannot load %s (%s); working directory: %s\n",
-                 full.lexically_normal().c_str(), problemWith(resolvedPath).c_str(), here.c_str());
+                 utf8(full.lexically_normal()).c_str(), problemWith(resolvedPath).c_str(),
+                 utf8(here).c_str());
     static bool searchDescribed = false;
     if (!searchDescribed) {
         searchDescribed = true;
