@@ -92,7 +92,7 @@ std::string resolveIn(const fs::path& root, const char* path) {
     if (!namesContent(path) || root.empty()) {
         return path != nullptr ? std::string(path) : std::string();
     }
-    return utf8(root / fromUtf8(path));
+    return utf8((root / fromUtf8(path)).make_preferred());
 }
 
 std::string resolve(const char* path) {

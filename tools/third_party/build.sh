@@ -149,7 +149,7 @@ fetch_source() {
 
 mingw=x86_64-w64-mingw32
 
-x86_64_w64_mingw32_packages() { echo libsdl2 freetype libepoxy googletest; }
+x86_64_w64_mingw32_packages() { echo libsdl2 freetype libepoxy googletest libstb; }
 
 x86_64_w64_mingw32_check() {
     local tool
@@ -162,6 +162,7 @@ x86_64_w64_mingw32_check() {
 
 # A CMake toolchain for the library builds (the project has its own in cmake/).
 x86_64_w64_mingw32_cmake() {
+    rm -rf build # a changed recipe starts from a fresh cache
     cmake -S . -B build -G Ninja \
         -DCMAKE_SYSTEM_NAME=Windows \
         -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
@@ -195,11 +196,14 @@ x86_64_w64_mingw32_build_libsdl2() {
         -DSDL_ATOMIC=ON
 }
 
-# FreeType, static, reading TrueType and OpenType faces only: no zlib, bzip2,
-# PNG, HarfBuzz or Brotli.
+# FreeType, static, reading TrueType and OpenType faces: no bzip2, PNG,
+# HarfBuzz or Brotli. Its gzip reader uses mingw-w64's static zlib, the one
+# the program links, rather than a copy of its own whose symbols would clash.
 x86_64_w64_mingw32_build_freetype() {
     x86_64_w64_mingw32_cmake \
-        -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+        -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY=/usr/$mingw/lib/libz.a \
+        -DZLIB_INCLUDE_DIR=/usr/$mingw/include \
+        -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
@@ -232,6 +236,25 @@ EOF
 x86_64_w64_mingw32_build_googletest() {
     x86_64_w64_mingw32_cmake -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
 }
+
+# stb: the headers and a stb.pc as Debian's libstb-dev has them (the build
+# machine's copy lies among its own headers, out of a cross build's reach),
+# and a static libstb with the image writer the tests make fixtures with (the
+# program compiles the parts it uses itself). CC: the target's C compiler.
+install_stb() {
+    local cc=$1 ar=$2
+    mkdir -p "$prefix/include/stb" "$prefix/lib/pkgconfig"
+    cp stb_*.h "$prefix/include/stb/"
+    printf '#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image_write.h"\n' >stb_image_write.c
+    "$cc" -O2 -c stb_image_write.c -o stb_image_write.o
+    rm -f "$prefix/lib/libstb.a"
+    "$ar" rcs "$prefix/lib/libstb.a" stb_image_write.o
+    printf '%s\n' "prefix=$prefix" 'includedir=${prefix}/include/stb' 'libdir=${prefix}/lib' '' \
+        'Name: stb' 'Description: single-file public domain libraries for C/C++' 'Version: 0.0' \
+        'Libs: -L${libdir} -lstb' 'Cflags: -I${includedir}' >"$prefix/lib/pkgconfig/stb.pc"
+}
+
+x86_64_w64_mingw32_build_libstb() { install_stb $mingw-gcc-posix $mingw-ar; }
 
 # ---------------------------------------------------------------------------
 

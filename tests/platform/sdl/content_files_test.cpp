@@ -93,7 +93,10 @@ TEST(ContentRoot, OnlyPathsUnderContentAreTakenFromTheRoot) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        EXPECT_EQ(content_files::resolveIn(root, c.path), c.expected) << c.path;
+        // Compared as paths: Windows joins with its own separator.
+        EXPECT_EQ(fs::path(content_files::resolveIn(root, c.path)),
+                  fs::path(c.expected).make_preferred())
+            << c.path;
         EXPECT_EQ(content_files::resolveIn({}, c.path), c.path) << "no root: " << c.path;
     }
 }
