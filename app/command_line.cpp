@@ -30,14 +30,23 @@ Options:
   --record FILE          write this session to FILE: the frame timer's counter,
                          every keyboard and mouse read, the window's messages
                          (focus, size, close) and a checksum of the camera and
-                         settings per frame; written whole on ESC, the close
-                         button, SIGINT or SIGTERM
+                         settings per frame; it streams into FILE.partial,
+                         renamed to FILE when the program closes (ESC, the
+                         close button, SIGINT, SIGTERM or SIGHUP), so a killed
+                         run leaves its frames in FILE.partial and an earlier
+                         FILE whole
   --replay FILE          play a recorded session back, frame for frame, with
                          the same content files, window and screen size; stops
                          with exit code 1 at the first frame whose camera or
-                         settings differ from the recording, 0 after its last
+                         settings differ from the recording, 0 after its last;
+                         ESC, the close button or a signal end it early with
+                         exit code 3 and the frame it was at
   --screenshot FRAME:PATH  save what frame FRAME (1 is the first) drew as a PNG
-                         file; may be given several times
+                         file, written beside PATH and renamed to it when
+                         complete; may be given several times
+A FILE or PATH that is a folder, a FIFO, a device or one of the content files
+is refused before the window opens (exit code 1); a recording or screenshot
+that could not be written whole is named with the reason (exit code 4).
   --frames N             end the run after N frames
   --stats, --stats=json  at exit, print the number of frames, the mean frame
                          rate and the 50th, 90th and 99th percentile and the

@@ -2,6 +2,7 @@
 // shut-down.
 #include "app/win_main.h"
 
+#include "app/exit_codes.h"
 #include "app/frame_checksum.h"
 #include "app/frame_statistics.h"
 #include "app/frame_timer.h"
@@ -13,6 +14,7 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/window_procedure.h"
+#include "platform/output_files.h"
 #include "platform/screenshot.h"
 #include "platform/session.h"
 #include "render/device.h"
@@ -51,6 +53,28 @@ void runFramePass() {
     renderFrame(mainWindow, gatherHudStatus());
 }
 
+// True once a screenshot of this run could not be written (said on standard
+// error by SaveBackBufferToPng).
+bool screenshotLost = false;
+
+// The start of a run's files: none lost yet, and the files the run is asked to
+// write checked before any window (each refusal one line on standard error).
+bool startOutputFiles() {
+    screenshotLost = false;
+    const char* replayPath =
+        runOptions.mode == SessionMode::Replay ? runOptions.sessionPath.c_str() : nullptr;
+    bool allowed = true;
+    if (runOptions.mode == SessionMode::Record) {
+        allowed =
+            CheckOutputFile(OutputFileKind::Recording, runOptions.sessionPath.c_str(), nullptr);
+    }
+    for (const ScreenshotRequest& request : runOptions.screenshots) {
+        allowed = CheckOutputFile(OutputFileKind::Screenshot, request.path.c_str(), replayPath) &&
+                  allowed;
+    }
+    return allowed;
+}
+
 // After a frame: the session's checksum, the screenshots asked for this frame,
 // the frame's real time. False when the run ends here: the frame limit is
 // reached or the replay has ended.
@@ -58,8 +82,9 @@ bool finishFrame() {
     const SessionState state = EndSessionFrame(frameChecksum());
     const int frame = SessionFrameCount();
     for (const ScreenshotRequest& request : runOptions.screenshots) {
-        if (request.frame == frame && state != SessionState::Failed) {
-            SaveBackBufferToPng(device, request.path.c_str());
+        if (request.frame == frame && state != SessionState::Failed &&
+            FAILED(SaveBackBufferToPng(device, request.path.c_str()))) {
+            screenshotLost = true;
         }
     }
     countFrameTime();
@@ -67,9 +92,26 @@ bool finishFrame() {
            (runOptions.frameLimit == 0 || frame < runOptions.frameLimit);
 }
 
-// The exit code of a run that ends without WM_QUIT: 0 unless a replay failed.
+// The exit code of a run that ends without WM_QUIT: a replay that differs, or
+// one ended before its last frame, has its own.
 int exitCodeOfSession() {
-    return CurrentSessionState() == SessionState::Failed ? 1 : 0;
+    switch (CurrentSessionState()) {
+    case SessionState::Failed:
+        return exitFailure;
+    case SessionState::Interrupted:
+        return exitInterrupted;
+    case SessionState::Running:
+    case SessionState::Finished:
+        break;
+    }
+    return exitSuccess;
+}
+
+// A file the run was asked to write and could not is worse than an
+// interrupted replay, and less than a run that failed outright.
+int withFilesWritten(int exitCode, bool recordingWritten) {
+    const bool lost = screenshotLost || !recordingWritten;
+    return lost && exitCode != exitFailure ? exitOutputFailed : exitCode;
 }
 
 // Frames back to back while the window is active, asleep in WaitMessage while
@@ -111,6 +153,9 @@ void printFrameStatistics() {
 
 int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, char* /*commandLine*/,
             int showCommand) {
+    if (!startOutputFiles()) {
+        return exitFailure;
+    }
     const WNDCLASSEXA windowClass = makeWindowClass(instance);
     if (!RegisterClassExA(&windowClass)) {
         return 0;
@@ -135,8 +180,8 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, char* /*commandL
     }
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);
-    const int exitCode = runMessageLoop();
-    EndSession();
+    const int loopExitCode = runMessageLoop();
+    const int exitCode = withFilesWritten(loopExitCode, EndSession());
     printFrameStatistics();
     shutdownApplication();
     UnregisterClassA(windowClassName, instance);

@@ -21,9 +21,11 @@ struct SessionRequest {
 };
 
 enum class SessionState {
-    Running,  // live, recording, or replaying with events left
-    Finished, // the replay has played its last frame
-    Failed,   // the replay differs from the recording or cannot go on; said on standard error
+    Running,     // live, recording, or replaying with events left
+    Finished,    // the replay has played its last frame
+    Failed,      // the replay differs from the recording or cannot go on; said on standard error
+    Interrupted, // the replay was ended before its last frame (ESC, the close box, a
+                 // termination signal); said on standard error
 };
 
 // Opens the recording or the replay (nothing for Live) and checks a replay's
@@ -39,6 +41,10 @@ SessionState CurrentSessionState();
 // Frames ended since BeginSession.
 int SessionFrameCount();
 
-// Closes the recording (written whole) or ends the replay; what the program
-// reads after this (while it shuts down) is answered without the file.
-void EndSession();
+// Closes the recording or ends the replay; what the program reads after this
+// (while it shuts down) is answered without the file. A recording is written
+// into PATH.partial and takes the name PATH here, flushed to the disk; one
+// that holds no frame is removed instead, so PATH keeps what it held. False
+// when the recording could not be written whole (a write or the rename
+// failed; said on standard error, and its frames stay in PATH.partial).
+bool EndSession();

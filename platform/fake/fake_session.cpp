@@ -1,7 +1,9 @@
-// The fake platform's session start and screenshot: a live run starts without
-// a trace (so call orders stay as they were); recording and replaying need the
-// real platform and are refused; a screenshot is only logged.
+// The fake platform's session start, output check and screenshot: a live run
+// starts without a trace (so call orders stay as they were); recording and
+// replaying need the real platform and are refused; every output file is
+// allowed without a trace; a screenshot is only logged.
 #include "platform/fake/call_log.h"
+#include "platform/output_files.h"
 #include "platform/screenshot.h"
 #include "platform/session.h"
 
@@ -14,6 +16,10 @@ bool BeginSession(const SessionRequest& request) {
     fake::record(std::string("BeginSession(") +
                  (request.mode == SessionMode::Record ? "record" : "replay") + ")");
     return false;
+}
+
+bool CheckOutputFile(OutputFileKind /*kind*/, const char* /*path*/, const char* /*replayPath*/) {
+    return true;
 }
 
 HRESULT SaveBackBufferToPng(IDirect3DDevice9* /*device*/, const char* path) {

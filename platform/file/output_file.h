@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <string>
 
+// The name OutputFile::createBeside writes for target and suffix, so that it
+// can be checked before anything is opened.
+std::string besidePath(const char* target, const char* suffix);
+
 class OutputFile {
   public:
     OutputFile() = default;
@@ -20,6 +24,8 @@ class OutputFile {
     // An open file is discarded.
     ~OutputFile();
 
+    // Either begins a new file; one still open is discarded first, and one
+    // left closed after a failed commit stays where it is.
     // A new file of a name of its own beside target (for a screenshot).
     bool createTemporary(const char* target);
     // The file named target + suffix beside target, made or emptied (for a
@@ -49,6 +55,7 @@ class OutputFile {
   private:
     static constexpr std::intptr_t closedHandle = -1;
 
+    void forget();
     bool fail(const std::string& why);
     bool flushAndClose();
 

@@ -93,10 +93,22 @@ constexpr int writeFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONB
 
 } // namespace
 
+std::string besidePath(const char* target, const char* suffix) {
+    return resolvedTarget(target) + suffix;
+}
+
 OutputFile::~OutputFile() {
     if (isOpen()) {
         discard();
     }
+}
+
+void OutputFile::forget() {
+    if (isOpen()) {
+        discard();
+    }
+    owned_ = false; // a file left after a failed commit stays
+    error_.clear();
 }
 
 bool OutputFile::fail(const std::string& why) {
@@ -107,8 +119,7 @@ bool OutputFile::fail(const std::string& why) {
 }
 
 bool OutputFile::createTemporary(const char* target) {
-    discard();
-    error_.clear();
+    forget();
     target_ = resolvedTarget(target);
     if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
         return fail(refusal);
@@ -132,13 +143,12 @@ bool OutputFile::createTemporary(const char* target) {
 }
 
 bool OutputFile::createBeside(const char* target, const char* suffix) {
-    discard();
-    error_.clear();
+    forget();
     target_ = resolvedTarget(target);
     if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
         return fail(refusal);
     }
-    path_ = target_ + suffix;
+    path_ = besidePath(target, suffix);
     // Not O_TRUNC: what the name holds is emptied only once it is known to be
     // a regular file of its own.
     const int fd = open(path_.c_str(), writeFlags | O_CREAT, 0666);

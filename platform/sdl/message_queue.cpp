@@ -109,17 +109,33 @@ bool translateEvent(const SDL_Event& event, MSG& message) {
     return false;
 }
 
+// During a replay, what the user does to the real window to end it: ESC, the
+// close box, or a termination signal; nullptr for any other event.
+const char* endsTheReplay(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+        return "a termination signal";
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        return "the close box";
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+        return "ESC";
+    }
+    return nullptr;
+}
+
 // Moves every pending SDL event into the ready queue, showing each to the
 // input layer first. A replay takes the window system's messages from its
-// file instead: SDL's are dropped, and a termination signal stops the replay.
+// file instead: SDL's are dropped, and ESC, the close box or a termination
+// signal ends the replay.
 void drainSdlEvents() {
     const bool replaying = session::mode() == SessionMode::Replay;
     SDL_Event event;
     while (takeSdlEvent(event)) {
         inputObserveEvent(event);
         if (replaying) {
-            if (event.type == SDL_QUIT) {
-                session::interruptReplay();
+            if (const char* how = endsTheReplay(event)) {
+                session::interruptReplay(how);
             }
             continue;
         }

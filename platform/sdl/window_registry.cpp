@@ -49,6 +49,7 @@ bool acquireVideo() {
         return false;
     }
     endPromptlyWhenTheDisplayIsLost();
+    endOnHangUpAsOnTermination();
     held = true;
     // Registered after SDL starts, so it runs after the destructors of objects
     // made later (the input devices), which may still call SDL.

@@ -32,6 +32,9 @@ bool startVideo();
 // error and the process ends at once (exit's handlers would use the dead
 // connection and never return).
 void endPromptlyWhenTheDisplayIsLost();
+// After SDL has taken SIGINT and SIGTERM: a hang-up ends the program as they
+// do (hangup_posix.cpp).
+void endOnHangUpAsOnTermination();
 
 // Gives the program's windows the name desktops know it by, before SDL's video
 // starts (desktop_name_<target>.cpp).

@@ -19,7 +19,8 @@ struct Journal {
     int frames = 0;
     bool takenSinceFrameEnd = false; // replay: events taken in the frame under way
     std::int64_t replayedCounter = 0;
-    bool script = false; // replaying a synthesized script: no checksums to compare
+    bool script = false;        // replaying a synthesized script: no checksums to compare
+    bool recordingLost = false; // the recording could not be written whole
 };
 
 Journal journal;
@@ -80,6 +81,37 @@ void runOutOfEvents(EventTag wanted) {
 
 bool replaying() {
     return journal.mode == SessionMode::Replay && journal.state == SessionState::Running;
+}
+
+// After a failed write the file ends at the last whole chunk: it stays under
+// its partial name, and the target keeps what it held.
+void stopRecording(const char* cause) {
+    std::fprintf(stderr,
+                 "vantorel: the recording stopped at frame %d: %s; the frames before it are "
+                 "kept in %s\n",
+                 journal.frames + 1, cause, writer.partialPath());
+    writer.keep();
+    journal.recordingLost = true;
+}
+
+// The end of a recording: a file with at least one frame takes its target's
+// name; one without (start-up failed before the first frame) is removed, and
+// the target keeps what it held.
+void finishRecording() {
+    if (!writer.isOpen()) {
+        return;
+    }
+    if (journal.frames == 0) {
+        writer.discard();
+        return;
+    }
+    if (!writer.close()) {
+        std::fprintf(stderr,
+                     "vantorel: the recording could not be put in place: %s; its frames are "
+                     "kept in %s\n",
+                     writer.failure(), writer.partialPath());
+        journal.recordingLost = true;
+    }
 }
 
 } // namespace
@@ -149,6 +181,13 @@ bool beginReplay(const char* path, const FileHeader& expected) {
     if (std::string_view(h.programVersion) != expected.programVersion) {
         std::fprintf(stderr, "vantorel: note: %s was recorded by version %s, this is %s\n", path,
                      h.programVersion, expected.programVersion);
+    }
+    if (reader.frameCount() == 0) {
+        std::fprintf(stderr,
+                     "vantorel: cannot replay %s: it holds no whole frame (the recording ended "
+                     "before its first frame was written)\n",
+                     path);
+        return false;
     }
     if (reader.droppedTornFrame()) {
         std::fprintf(stderr,
@@ -235,16 +274,16 @@ void replayWaitsForMessage() {
     }
 }
 
-void interruptReplay() {
+void interruptReplay(const char* how) {
     if (replaying()) {
-        journal.state = SessionState::Failed;
-        std::fprintf(stderr, "vantorel: the replay was interrupted at frame %d\n",
-                     journal.frames + 1);
+        journal.state = SessionState::Interrupted;
+        std::fprintf(stderr, "vantorel: the replay was ended by %s at frame %d of %d\n", how,
+                     journal.frames + 1, reader.frameCount());
     }
 }
 
 void resetSession() {
-    writer.close();
+    finishRecording();
     journal = Journal{};
 }
 
@@ -256,9 +295,7 @@ SessionState EndSessionFrame(std::uint64_t checksum) {
     if (SessionWriter* w = activeWriter()) {
         w->frameEnd(checksum);
         if (!w->healthy()) {
-            std::fprintf(stderr, "vantorel: the recording stopped at frame %d: %s\n",
-                         journal.frames + 1, w->failure());
-            w->close();
+            stopRecording(w->failure());
         }
     } else if (journal.mode == SessionMode::Replay && journal.state == SessionState::Running) {
         Event event;
@@ -290,10 +327,11 @@ int SessionFrameCount() {
     return journal.frames;
 }
 
-void EndSession() {
-    writer.close();
+bool EndSession() {
+    finishRecording();
     // What the program reads while it shuts down is no longer part of the replay.
     if (journal.state == SessionState::Running) {
         journal.state = SessionState::Finished;
     }
+    return !journal.recordingLost;
 }

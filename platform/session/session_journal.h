@@ -38,8 +38,9 @@ enum class ReplayedMessage { None, FromWindowSystem, Posted };
 ReplayedMessage takeReplayedMessage(MSG& message);
 // Replaying: the program waits for a message; the recording must have one next.
 void replayWaitsForMessage();
-// Replaying: the user asked the program to stop (a termination signal).
-void interruptReplay();
+// Replaying: the user ended the replay before its last frame; how says by
+// what ("ESC", "the close box", "a termination signal").
+void interruptReplay(const char* how);
 
 // For the replay and recording devices: the next replayed event, which must
 // have this tag (else the replay fails and false); the writer while recording.
@@ -47,7 +48,7 @@ bool takeReplayed(EventTag tag, Event& event);
 class SessionWriter;
 SessionWriter* activeWriter();
 
-// Back to Live, closing any file (tests).
+// Back to Live, ending any recording as EndSession does (tests).
 void resetSession();
 
 } // namespace session

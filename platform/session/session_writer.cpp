@@ -2,10 +2,6 @@
 
 #include "platform/session/session_bytes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace session {
@@ -17,18 +13,15 @@ constexpr std::size_t lengthBytes = 4;
 } // namespace
 
 SessionWriter::~SessionWriter() {
-    close();
+    keep();
 }
 
 bool SessionWriter::open(const char* path, const FileHeader& header, const char** error) {
-    close();
-    fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        *error = std::strerror(errno);
+    keep();
+    if (!file_.createBeside(path, partialSuffix)) {
+        *error = failure();
         return false;
     }
-    failed_ = false;
-    failure_ = nullptr;
     lastCounter_ = 0;
     lastKeys_.fill(0);
     used_ = 0;
@@ -51,11 +44,9 @@ bool SessionWriter::open(const char* path, const FileHeader& header, const char*
     n += versionLength;
     putLittleEndian(bytes + n, chunkChecksum(bytes, n), 4);
     n += 4;
-    writeAll(bytes, n);
-    if (failed_) {
-        *error = failure_;
-        ::close(fd_);
-        fd_ = -1;
+    if (!file_.write(bytes, n)) {
+        *error = failure();
+        file_.discard();
         return false;
     }
     return true;
@@ -144,15 +135,24 @@ void SessionWriter::frameEnd(std::uint64_t checksum) {
     seal();
 }
 
-void SessionWriter::close() {
-    if (fd_ < 0) {
-        return;
+bool SessionWriter::close() {
+    if (!isOpen()) {
+        return false;
     }
     beginEvent(EventTag::SessionEnd);
     used_ += 1;
     seal();
-    ::close(fd_);
-    fd_ = -1;
+    return file_.commit();
+}
+
+void SessionWriter::keep() {
+    if (isOpen()) {
+        file_.keep();
+    }
+}
+
+void SessionWriter::discard() {
+    file_.discard();
 }
 
 void SessionWriter::seal() {
@@ -162,24 +162,10 @@ void SessionWriter::seal() {
     std::uint8_t* base = chunk_.data();
     putLittleEndian(base, used_, 4);
     putLittleEndian(base + lengthBytes + used_, chunkChecksum(base, lengthBytes + used_), 4);
-    writeAll(base, lengthBytes + used_ + 4);
-    used_ = 0;
-}
-
-void SessionWriter::writeAll(const std::uint8_t* bytes, std::size_t count) {
-    while (!failed_ && count > 0) {
-        const ssize_t n = ::write(fd_, bytes, count);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            failed_ = true;
-            failure_ = n < 0 ? std::strerror(errno) : "nothing was written";
-            return;
-        }
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
+    if (file_.healthy()) {
+        file_.write(base, lengthBytes + used_ + 4);
     }
+    used_ = 0;
 }
 
 } // namespace session

@@ -2,7 +2,8 @@
 // (behaviours, movement, mouse, wheel, help page, parallax, colour map, full
 // screen and back) replays to the recorded checksums and to the same
 // screenshots, byte for byte, twice in a row; a recording ended by SIGTERM or
-// killed outright still replays; bad files are refused with a message.
+// SIGHUP, or killed outright, still replays; bad files are refused with a
+// message.
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -165,13 +166,17 @@ TEST(SessionEndToEnd, TheBenchmarkTourReplaysToItsEnd) {
     EXPECT_EQ(pngSize(fileBytes(fullScreenShot)), std::pair(1280, 720));
 }
 
-// A termination signal closes the program, which writes the recording whole;
-// a kill leaves the last frame cut, which the replay leaves out.
+// A termination signal or a hang-up (the terminal closed) closes the program,
+// which writes the recording whole under its name; a kill leaves the earlier
+// file of that name as it was and the frames in PATH.partial, the last frame
+// cut, which the replay leaves out.
 TEST(SessionEndToEnd, ARecordingEndedBySignalsStillReplays) {
     e2e::VirtualScreen screen(800, 600);
     ASSERT_TRUE(screen.ok());
-    for (const int signal : {SIGTERM, SIGKILL}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGKILL}) {
         const std::string file = tempPath("signal-" + std::to_string(signal) + ".vses");
+        const std::string partial = file + ".partial";
+        std::ofstream(file) << "an earlier recording";
         e2e::Program program(screen, {}, e2e::repositoryRoot(),
                              {e2e::programPath(), "--record", file});
         ASSERT_NE(program.waitForWindow(), 0u) << program.output();
@@ -181,9 +186,15 @@ TEST(SessionEndToEnd, ARecordingEndedBySignalsStillReplays) {
         ASSERT_EQ(::kill(program.pid(), signal), 0);
         const std::optional<int> exit = program.waitForExit(15.0);
         ASSERT_TRUE(exit.has_value());
-        EXPECT_EQ(*exit, signal == SIGTERM ? 0 : 128 + SIGKILL) << program.output();
+        const bool killed = signal == SIGKILL;
+        EXPECT_EQ(*exit, killed ? 128 + SIGKILL : 0) << "signal " << signal << program.output();
         program.keyUp("a");
-        const Replay r = replay(screen, file, {});
+        if (killed) {
+            EXPECT_EQ(fileBytes(file), "an earlier recording");
+        } else {
+            EXPECT_NE(access(partial.c_str(), F_OK), 0) << partial << " is left";
+        }
+        const Replay r = replay(screen, killed ? partial : file, {});
         EXPECT_EQ(r.exitCode, 0) << "signal " << signal << ": " << r.output;
         EXPECT_GT(statsFrames(r.output), 3) << r.output;
     }

@@ -163,6 +163,32 @@ TEST_F(OutputFileTest, ALinkedTargetReplacesTheFileItPointsTo) {
     ASSERT_TRUE(file.commit()) << file.error();
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read(real), "new");
+
+    const std::string partial = fs::canonical(real).string() + ".partial";
+    EXPECT_EQ(besidePath(link.c_str(), ".partial"), partial);
+    OutputFile beside;
+    ASSERT_TRUE(beside.createBeside(link.c_str(), ".partial")) << beside.error();
+    EXPECT_EQ(beside.path(), partial);
+    ASSERT_TRUE(beside.write("newer", 5));
+    ASSERT_TRUE(beside.commit()) << beside.error();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read(real), "newer");
+}
+
+// A file whose commit failed stays under its own name until it is discarded;
+// beginning the next file leaves it there.
+TEST_F(OutputFileTest, AFileWhoseCommitFailedStaysUntilDiscarded) {
+    const std::string target = path("run.vses");
+    OutputFile file;
+    ASSERT_TRUE(file.createBeside(target.c_str(), ".partial"));
+    ASSERT_TRUE(file.write("frames", 6));
+    fs::create_directories(target); // the rename cannot replace a folder
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(read(target + ".partial"), "frames");
+    ASSERT_TRUE(file.createTemporary(path("other.png").c_str()));
+    file.discard();
+    EXPECT_EQ(read(target + ".partial"), "frames");
+    EXPECT_EQ(names(), (std::set<std::string>{"run.vses", "run.vses.partial"}));
 }
 
 // A FIFO nobody reads, a device, a folder: refused at once (a blocking open of

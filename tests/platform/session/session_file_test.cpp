@@ -48,7 +48,8 @@ void writeSampleSession(session::SessionWriter& writer) {
     writer.frameEnd(3);
 }
 
-// The sample file's bytes: closed cleanly, or as a killed recording leaves it.
+// The sample file's bytes: closed cleanly (under its own name), or as a killed
+// recording leaves it (under the name it is written to, PATH.partial).
 std::vector<std::uint8_t> writeSampleFile(bool closeCleanly = true) {
     const std::string path = tempPath(".vses");
     session::SessionWriter writer;
@@ -56,9 +57,10 @@ std::vector<std::uint8_t> writeSampleFile(bool closeCleanly = true) {
     EXPECT_TRUE(writer.open(path.c_str(), header(), &error)) << error;
     writeSampleSession(writer);
     if (closeCleanly) {
-        writer.close();
+        EXPECT_TRUE(writer.close());
+        return readBytes(path);
     }
-    return readBytes(path);
+    return readBytes(path + session::partialSuffix);
 }
 
 std::vector<Event> allEvents(session::SessionReader& reader) {
@@ -115,12 +117,13 @@ TEST(SessionFile, AKeyboardReadThatChangesNothingTakesThreeBytes) {
     session::SessionWriter writer;
     const char* error = nullptr;
     ASSERT_TRUE(writer.open(path.c_str(), header(), &error));
-    const std::size_t before = readBytes(path).size();
+    const std::string written = path + session::partialSuffix;
+    const std::size_t before = readBytes(written).size();
     std::array<std::uint8_t, 256> keys{};
     writer.keyboardRead(0, keys.data());
     writer.frameEnd(0);
     // chunk length 4 + (tag, result, count) 3 + frame end 9 + CRC 4
-    EXPECT_EQ(readBytes(path).size() - before, 4u + 3u + 9u + 4u);
+    EXPECT_EQ(readBytes(written).size() - before, 4u + 3u + 9u + 4u);
 }
 
 // A recording killed part-way through writing a chunk: whatever the cut, the

@@ -241,6 +241,7 @@ TEST_F(SessionReplay, AScriptFitsAnyContentAndHasNoChecksumsToCompare) {
         writer.frameEnd(0);
         writer.counter(9);
         writer.frameEnd(0);
+        ASSERT_TRUE(writer.close());
     }
     ASSERT_TRUE(session::beginReplay(path_.c_str(), header()));
     EXPECT_EQ(session::passCounter(0), 5);
@@ -259,7 +260,8 @@ TEST_F(SessionReplay, ARecordingToAnUnwritablePlaceSaysWhy) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(session::beginRecording("/nonexistent/folder/x.vses", header()));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(
-                  "cannot record to /nonexistent/folder/x.vses: No such file or directory"),
+                  "cannot record to /nonexistent/folder/x.vses: "
+                  "/nonexistent/folder/x.vses.partial: No such file or directory"),
               std::string::npos);
 }
 
