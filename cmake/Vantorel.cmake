@@ -62,9 +62,8 @@ function(vantorel_add_test)
   set(discovery "")
   if(CMAKE_CROSSCOMPILING)
     # Cross-built tests are listed through the emulator (wine) when CTest
-    # runs, not after each link, and carry the label "windows".
+    # runs, not after each link.
     set(discovery DISCOVERY_MODE PRE_TEST)
-    list(APPEND labels windows)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}

@@ -111,10 +111,22 @@ HANDLE openForWriting(const std::wstring& path, DWORD disposition, std::string& 
 
 } // namespace
 
+std::string besidePath(const char* target, const char* suffix) {
+    return resolvedTarget(target) + suffix;
+}
+
 OutputFile::~OutputFile() {
     if (isOpen()) {
         discard();
     }
+}
+
+void OutputFile::forget() {
+    if (isOpen()) {
+        discard();
+    }
+    owned_ = false; // a file left after a failed commit stays
+    error_.clear();
 }
 
 bool OutputFile::fail(const std::string& why) {
@@ -125,8 +137,7 @@ bool OutputFile::fail(const std::string& why) {
 }
 
 bool OutputFile::createTemporary(const char* target) {
-    discard();
-    error_.clear();
+    forget();
     target_ = resolvedTarget(target);
     if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
         return fail(refusal);
@@ -152,13 +163,12 @@ bool OutputFile::createTemporary(const char* target) {
 }
 
 bool OutputFile::createBeside(const char* target, const char* suffix) {
-    discard();
-    error_.clear();
+    forget();
     target_ = resolvedTarget(target);
     if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
         return fail(refusal);
     }
-    path_ = target_ + suffix;
+    path_ = besidePath(target, suffix);
     std::string why;
     // Not truncated on opening: what the name holds is emptied only once it is
     // known to be a regular file of its own.

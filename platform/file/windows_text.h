@@ -12,7 +12,9 @@ std::wstring widePath(const char* utf8);
 // The UTF-8 form of a UTF-16 text.
 std::string utf8(const wchar_t* wide);
 
-// The system's message for a Windows error code (GetLastError), one line.
+// A Windows error code (GetLastError) as one line: the C library's words for
+// the common failures (a missing file, access denied, a full disk), so the
+// program says the same on every target, else the system's message.
 std::string errorText(unsigned long code);
 
 } // namespace windows_text

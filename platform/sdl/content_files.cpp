@@ -19,18 +19,6 @@ namespace {
 
 constexpr std::string_view contentPrefix = "Content/";
 
-// The program's paths are UTF-8 strings; fs::path holds the system's own form
-// (UTF-16 on Windows), so conversions go through char8_t, never through the
-// narrow code page.
-std::string utf8(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path fromUtf8(std::string_view text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
 bool holdsContent(const fs::path& folder) {
     std::error_code error;
     return fs::is_directory(folder / "Content", error);
@@ -54,7 +42,7 @@ const fs::path& processRoot() {
 // Why a file cannot be used, from what is on disk.
 std::string problemWith(const std::string& path) {
     std::error_code error;
-    const fs::file_status status = fs::status(fromUtf8(path), error);
+    const fs::file_status status = fs::status(pathFromUtf8(path), error);
     if (!fs::exists(status)) {
         return "no such file";
     }
@@ -68,6 +56,15 @@ std::string problemWith(const std::string& path) {
 }
 
 } // namespace
+
+std::string utf8Path(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path pathFromUtf8(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 fs::path findContentRoot(const fs::path& workingDirectory, const fs::path& exeFolder) {
     if (holdsContent(workingDirectory)) {
@@ -92,7 +89,7 @@ std::string resolveIn(const fs::path& root, const char* path) {
     if (!namesContent(path) || root.empty()) {
         return path != nullptr ? std::string(path) : std::string();
     }
-    return utf8((root / fromUtf8(path)).make_preferred());
+    return utf8Path((root / pathFromUtf8(path)).make_preferred());
 }
 
 std::string resolve(const char* path) {
@@ -105,13 +102,13 @@ void reportUnreadable(const char* path, const std::string& resolvedPath) {
     }
     const fs::path here = workingDirectory();
     std::error_code error;
-    fs::path full = fs::absolute(fromUtf8(resolvedPath), error);
+    fs::path full = fs::absolute(pathFromUtf8(resolvedPath), error);
     if (error) {
-        full = fromUtf8(resolvedPath);
+        full = pathFromUtf8(resolvedPath);
     }
     std::fprintf(stderr, "Cannot load %s (%s); working directory: %s\n",
-                 utf8(full.lexically_normal()).c_str(), problemWith(resolvedPath).c_str(),
-                 utf8(here).c_str());
+                 utf8Path(full.lexically_normal()).c_str(), problemWith(resolvedPath).c_str(),
+                 utf8Path(here).c_str());
     std::fflush(stderr);
 }
 

@@ -10,8 +10,15 @@
 // with "Content/", and absolute paths, are read as given.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace content_files {
+
+// The program's paths are UTF-8 strings; fs::path holds the system's own form
+// (UTF-16 on Windows). These convert between the two through char8_t, never
+// through the narrow code page.
+std::string utf8Path(const std::filesystem::path& path);
+std::filesystem::path pathFromUtf8(std::string_view text);
 
 // The content root for this working directory and the folder holding the
 // executable, or an empty path when no folder in the search order holds
