@@ -12,6 +12,11 @@
 #                          draws, ROUNDS (default 3) rounds side by side, each run
 #                          on a private 1280x720 Xvfb at LP_NUM_THREADS=4: frame
 #                          statistics of both and their ratio
+#   ./setup.sh windows     install what is missing (mingw-w64, wine, NSIS), build the
+#                          third-party libraries and the program for 64-bit Windows,
+#                          and make build/windows/vantorel-VERSION-win64.zip and
+#                          vantorel-VERSION-win64-setup.exe (tools/third_party)
+#   ./setup.sh windows run the same, then start the unzipped program under wine
 #   ./setup.sh soak [MINUTES] [PRESET...]  random use of the program for MINUTES
 #                          (default 10) on each build (default: default and asan-ubsan),
 #                          its memory curve, failing on growth, a crash, a hang or a
@@ -49,6 +54,36 @@ install_missing_packages() {
     fi
 }
 
+# The Windows build: the third-party libraries (kept between runs outside the
+# clone), the program, and its zip and installer in build/windows.
+build_windows() {
+    local prefix
+    prefix=$(bash "$root/tools/third_party/build.sh" x86_64-w64-mingw32)
+    export VANTOREL_THIRD_PARTY_PREFIX=$prefix
+    build_preset windows
+    rm -f build/windows/vantorel-*-win64.zip build/windows/vantorel-*-win64-setup.exe
+    (cd build/windows && cpack >/dev/null)
+    say "made $(ls build/windows/vantorel-*-win64.zip) and $(ls build/windows/vantorel-*-win64-setup.exe)"
+}
+
+# The Windows tests: the unit and fake-based suites cross-built and run under
+# wine on a prefix of their own, then the zip and the installer driven from
+# Linux under wine on private Xvfb screens (the windows-e2e test preset).
+test_windows() {
+    build_windows
+    build_preset windows-test
+    export WINEPREFIX=$root/build/windows-test/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+    # One wine server for the whole run, so each test's start is short.
+    wineserver -p 30
+    local status=0
+    ctest --preset windows-test -j "$(nproc)" || status=1
+    wineserver -k || true
+    unset WINEPREFIX
+    with_display ctest --preset windows-e2e || status=1
+    return "$status"
+}
+
 build_preset() {
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$(nproc)"
@@ -77,6 +112,8 @@ run_soak() {
 # tests and everything built with them) needs the test packages as well.
 case "$mode" in
 run | package) install_missing_packages tools/packages-run.txt ;;
+windows) install_missing_packages tools/packages-run.txt tools/packages-windows.txt ;;
+test) install_missing_packages tools/packages-run.txt tools/packages-test.txt tools/packages-windows.txt ;;
 *) install_missing_packages tools/packages-run.txt tools/packages-test.txt ;;
 esac
 
@@ -104,6 +141,7 @@ test)
     build_preset default
     with_display ctest --preset default -j "$(nproc)"
     if [ "$variant" != quick ]; then
+        test_windows
         build_preset asan-ubsan
         with_display ctest --preset asan-ubsan -j "$(nproc)"
         cmake --preset fuzz >/dev/null
@@ -111,6 +149,28 @@ test)
         ctest --preset fuzz -j "$(nproc)"
         # Two minutes of random use of the sanitizer build, memory watched.
         run_soak asan-ubsan 2
+    fi
+    ;;
+windows)
+    build_windows
+    if [ "$variant" = run ]; then
+        unpacked=$root/build/windows/unpacked
+        rm -rf "$unpacked"
+        mkdir -p "$unpacked"
+        (cd "$unpacked" && unzip -q "$(ls "$root"/build/windows/vantorel-*-win64.zip)")
+        exe=$(ls "$unpacked"/vantorel-*-win64/vantorel.exe)
+        export WINEPREFIX=$root/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        export VANTOREL_WINDOWS_EXE=$exe
+        # The program's folder as the working directory: as a double click starts it.
+        cd "$(dirname "$exe")"
+        if [ -n "${DISPLAY:-}" ]; then
+            say "starting $exe under wine"
+            exec wine "$exe"
+        else
+            say "no display: running $exe under wine on Xvfb"
+            exec bash "$root/tools/run_headless.sh" "$root/tools/windows/wine_program.sh" \
+                "$root/build/windows-run.png"
+        fi
     fi
     ;;
 soak)
