@@ -15,18 +15,30 @@ CommandLineRequest readCommandLine(int argc, const char* const* argv) {
     return CommandLineRequest::RunProgram;
 }
 
+std::string usageText() {
+    return "Usage: vantorel [--help | --version]\n"
+           "       vantorel [--record FILE | --replay FILE] [--screenshot FRAME:PATH]...\n"
+           "                [--frames N] [--stats[=text|json]]\n";
+}
+
+std::string refusalText(std::string_view error) {
+    std::string text = "vantorel: ";
+    text += error;
+    text += " (see vantorel --help)\n";
+    text += usageText();
+    return text;
+}
+
 std::string helpText(std::string_view version) {
-    std::string text =
-        "Usage: vantorel [--help | --version]\n"
-        "       vantorel [--record FILE | --replay FILE] [--screenshot FRAME:PATH]...\n"
-        "                [--frames N] [--stats | --stats=json]\n\nVantorel ";
+    std::string text = usageText() + "\nVantorel ";
     text += version;
     text += R"(: an interactive demonstration of a quaternion camera.
 One window shows an 8 x 8 stone floor under a spot light and a ship model;
 the keyboard and the mouse drive the camera in four behaviours: First
 Person, Spectator, Flight and Orbit. Alt+Enter switches to full screen.
 
-Options:
+Options (an option's value may follow it or be joined to it by "=", as in
+--frames 300 or --frames=300):
   --record FILE          write this session to FILE: the frame timer's counter,
                          every keyboard and mouse read, the window's messages
                          (focus, size, close) and a checksum of the camera and
@@ -44,16 +56,29 @@ Options:
   --screenshot FRAME:PATH  save what frame FRAME (1 is the first) drew as a PNG
                          file, written beside PATH and renamed to it when
                          complete; may be given several times
-A FILE or PATH that is a folder, a FIFO, a device or one of the content files
-is refused before the window opens (exit code 1); a recording or screenshot
-that could not be written whole is named with the reason (exit code 4).
   --frames N             end the run after N frames
-  --stats, --stats=json  at exit, print the number of frames, the mean frame
+  --stats, --stats=text, --stats=json
+                         at exit, print the number of frames, the mean frame
                          rate and the 50th, 90th and 99th percentile and the
                          longest frame time in milliseconds (wall-clock time)
                          as one line, or as a JSON object
-Any other argument is ignored. The session file's format is described in
-docs/session-files.md.
+An unknown option, or an option with a missing or bad value, is refused with
+exit code 2 before any window opens. Arguments that do not start with "-"
+are ignored. The session file's format is described in docs/session-files.md.
+A FILE or PATH that is a folder, a FIFO, a device or one of the content files
+is refused before the window opens (exit code 1); a recording or screenshot
+that could not be written whole is named with the reason (exit code 4).
+
+Exit codes:
+  0  the run ended as asked (ESC, the close button, a signal, the frame limit,
+     the last frame of a replay), or --help or --version answered
+  1  start-up failed (no display, a content file missing or broken, no
+     OpenGL 3.3 device, no window, a session file that cannot be opened, a
+     FILE or PATH to write that is a folder, a FIFO, a device or content),
+     a replay differs from its recording, or the display was lost
+  2  a bad command line: an unknown option, a missing or bad value
+  3  a replay ended before its last frame (ESC, the close button, a signal)
+  4  a screenshot or the recording could not be written whole
 
 Controls: press H in the program to show or hide the help page, which lists
 every key and what the mouse does in each behaviour; ESC quits. The same
@@ -71,7 +96,7 @@ Content, found in the working directory, beside the executable or one of its
 parent folders, or in the installed data folder (<prefix>/share/vantorel).
 
 Errors: a start-up error is written to standard error and shown in a dialog
-box, and the program ends.
+box, and the program ends with exit code 1.
 
 Processors: the main thread runs on the lowest-numbered processor the program
 may use, the graphics driver's threads on all of them; choose them with
@@ -89,6 +114,41 @@ std::string versionText(std::string_view version) {
 
 namespace {
 
+// Whether an option takes a value: never, always (as "--name VALUE" or
+// "--name=VALUE"), or only in the "--name=VALUE" form.
+enum class ValueKind { None, Required, Optional };
+
+struct OptionName {
+    std::string_view name;
+    ValueKind value;
+};
+
+// clang-format off
+constexpr OptionName knownOptions[] = {
+    {"--help", ValueKind::None},
+    {"-h", ValueKind::None},
+    {"--version", ValueKind::None},
+    {"--record", ValueKind::Required},
+    {"--replay", ValueKind::Required},
+    {"--screenshot", ValueKind::Required},
+    {"--frames", ValueKind::Required},
+    {"--stats", ValueKind::Optional},
+};
+// clang-format on
+
+const OptionName* findOption(std::string_view name) {
+    for (const OptionName& option : knownOptions) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
 bool readPositive(std::string_view text, int& value) {
     const char* end = text.data() + text.size();
     const auto [stop, problem] = std::from_chars(text.data(), end, value);
@@ -105,43 +165,77 @@ bool readScreenshot(std::string_view text, ScreenshotRequest& request) {
     return readPositive(text.substr(0, colon), request.frame);
 }
 
+// One option with its value (nullptr: none given, only for the options whose
+// value is optional) into options; false with the reason in error.
+bool applyOption(std::string_view name, const char* value, RunOptions& options,
+                 std::string& error) {
+    const std::string_view text = value != nullptr ? value : "";
+    if (name == "--record" || name == "--replay") {
+        if (text.empty()) {
+            error = std::string(name) + " needs a value";
+            return false;
+        }
+        if (options.mode != SessionMode::Live) {
+            error = "only one of --record and --replay can be given, once";
+            return false;
+        }
+        options.mode = name == "--record" ? SessionMode::Record : SessionMode::Replay;
+        options.sessionPath = std::string(text);
+    } else if (name == "--screenshot") {
+        ScreenshotRequest request;
+        if (!readScreenshot(text, request)) {
+            error = "--screenshot wants FRAME:PATH with FRAME from 1, not " + quoted(text);
+            return false;
+        }
+        options.screenshots.push_back(request);
+    } else if (name == "--frames") {
+        if (!readPositive(text, options.frameLimit)) {
+            error = "--frames wants a whole number from 1, not " + quoted(text);
+            return false;
+        }
+    } else if (name == "--stats") {
+        if (value == nullptr || text == "text") {
+            options.stats = StatsFormat::Line;
+        } else if (text == "json") {
+            options.stats = StatsFormat::Json;
+        } else {
+            error = "--stats wants text or json, not " + quoted(text);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool readRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
     options = RunOptions{};
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        const bool takesValue = argument == "--record" || argument == "--replay" ||
-                                argument == "--screenshot" || argument == "--frames";
-        if (takesValue && i + 1 >= argc) {
-            error = std::string(argument) + " needs a value";
+        if (!argument.starts_with('-')) {
+            continue; // not an option: ignored
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const OptionName* option = findOption(name);
+        if (option == nullptr) {
+            error = "unknown option " + quoted(argument);
             return false;
         }
-        if (argument == "--record" || argument == "--replay") {
-            if (options.mode != SessionMode::Live) {
-                error = "only one of --record and --replay can be given, once";
+        const char* value = equals != std::string_view::npos ? argv[i] + equals + 1 : nullptr;
+        if (option->value == ValueKind::None && value != nullptr) {
+            error = std::string(name) + " takes no value";
+            return false;
+        }
+        if (option->value == ValueKind::Required && value == nullptr) {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
                 return false;
             }
-            options.mode = argument == "--record" ? SessionMode::Record : SessionMode::Replay;
-            options.sessionPath = argv[++i];
-        } else if (argument == "--screenshot") {
-            ScreenshotRequest request;
-            if (!readScreenshot(argv[++i], request)) {
-                error = std::string("--screenshot wants FRAME:PATH with FRAME from 1, not \"") +
-                        argv[i] + "\"";
-                return false;
-            }
-            options.screenshots.push_back(request);
-        } else if (argument == "--frames") {
-            if (!readPositive(argv[++i], options.frameLimit)) {
-                error =
-                    std::string("--frames wants a whole number from 1, not \"") + argv[i] + "\"";
-                return false;
-            }
-        } else if (argument == "--stats") {
-            options.stats = StatsFormat::Line;
-        } else if (argument == "--stats=json") {
-            options.stats = StatsFormat::Json;
+            value = argv[++i];
+        }
+        if (!applyOption(name, value, options, error)) {
+            return false;
         }
     }
     return true;

@@ -1,8 +1,9 @@
 // The process entry: --help and --version are answered on standard output;
 // otherwise the run's options (recording, replay, screenshots, frame limit,
-// statistics) are read, and the command line is handed on as one string,
-// which the program ignores.
+// statistics) are read, a bad one refused before anything starts, and the
+// command line is handed on as one string, which the program ignores.
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 #include "app/win_main.h"
 #include "platform/system.h"
 
@@ -11,10 +12,10 @@
 
 namespace {
 
-// Writes an answer to standard output; exit code 1 when it could not be written.
+// Writes an answer to standard output; a failure when it could not be written.
 int printAnswer(const std::string& text) {
     const bool written = std::fputs(text.c_str(), stdout) >= 0;
-    return written && std::fflush(stdout) == 0 ? 0 : 1;
+    return written && std::fflush(stdout) == 0 ? exitSuccess : exitFailure;
 }
 
 } // namespace
@@ -30,8 +31,8 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!readRunOptions(argc, argv, runOptions, error)) {
-        std::fprintf(stderr, "vantorel: %s (see vantorel --help)\n", error.c_str());
-        return 2;
+        std::fputs(refusalText(error).c_str(), stderr);
+        return exitUsage;
     }
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

@@ -158,11 +158,11 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, char* /*commandL
     }
     const WNDCLASSEXA windowClass = makeWindowClass(instance);
     if (!RegisterClassExA(&windowClass)) {
-        return 0;
+        return exitFailure;
     }
     mainWindow = createMainWindow(windowClass);
     if (mainWindow == nullptr) {
-        return 0;
+        return exitFailure;
     }
     bindToFirstProcessor();
     const SessionRequest session{runOptions.mode, runOptions.sessionPath.c_str(), clientWidth,
@@ -170,13 +170,13 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, char* /*commandL
     if (!BeginSession(session)) {
         DestroyWindow(mainWindow);
         UnregisterClassA(windowClassName, instance);
-        return 1;
+        return exitFailure;
     }
     if (!initApplication()) {
         EndSession();
         shutdownApplication();
         UnregisterClassA(windowClassName, instance);
-        return 0;
+        return exitFailure;
     }
     ShowWindow(mainWindow, showCommand);
     UpdateWindow(mainWindow);

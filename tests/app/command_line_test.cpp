@@ -1,10 +1,12 @@
 // Which arguments the program answers instead of opening its window, and what
 // the answers say.
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,15 +44,59 @@ TEST(CommandLine, TheFirstOfHelpAndVersionDecidesAndEverythingElseIsIgnored) {
 TEST(CommandLine, HelpNamesTheVersionArgumentsEnvironmentAndControls) {
     const std::string help = helpText("7.3");
     EXPECT_EQ(help.rfind("Usage: vantorel [--help | --version]\n", 0), 0u) << help;
-    for (const char* expected :
-         {"Vantorel 7.3:", "Any other argument is ignored", "--record FILE", "--replay FILE",
-          "--screenshot FRAME:PATH", "--frames N", "--stats, --stats=json", "docs/session-files.md",
-          "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "VANTOREL_NO_MESSAGE_BOX=1",
-          "LP_NUM_THREADS", "press H", "ESC quits", "man vantorel", "share/vantorel",
-          "taskset -c"}) {
+    for (const char* expected : {"Vantorel 7.3:",
+                                 "--frames 300 or --frames=300",
+                                 "refused with\nexit code 2",
+                                 "Arguments that do not start with \"-\"\nare ignored",
+                                 "--record FILE",
+                                 "--replay FILE",
+                                 "--screenshot FRAME:PATH",
+                                 "--frames N",
+                                 "--stats, --stats=text, --stats=json",
+                                 "docs/session-files.md",
+                                 "DISPLAY",
+                                 "WAYLAND_DISPLAY",
+                                 "SDL_VIDEODRIVER",
+                                 "VANTOREL_NO_MESSAGE_BOX=1",
+                                 "LP_NUM_THREADS",
+                                 "press H",
+                                 "ESC quits",
+                                 "man vantorel",
+                                 "share/vantorel",
+                                 "taskset -c"}) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected;
     }
     EXPECT_EQ(help.back(), '\n');
+}
+
+// Every exit code the program has is in the help, each on a line of its own
+// with what it means.
+TEST(CommandLine, HelpListsEveryExitCode) {
+    const std::string help = helpText("7.3");
+    const std::size_t table = help.find("\nExit codes:\n");
+    ASSERT_NE(table, std::string::npos) << help;
+    // clang-format off
+    const std::pair<int, const char*> codes[] = {
+        {exitSuccess, "the run ended as asked"},
+        {exitFailure, "start-up failed (no display, a content file missing or broken, no\n     OpenGL 3.3 device"},
+        {exitUsage, "a bad command line"},
+        {exitInterrupted, "a replay ended before its last frame"},
+        {exitOutputFailed, "a screenshot or the recording could not be written"},
+    };
+    // clang-format on
+    for (const auto& [code, meaning] : codes) {
+        const std::string line = "\n  " + std::to_string(code) + "  " + meaning;
+        EXPECT_NE(help.find(line, table), std::string::npos) << line;
+    }
+    EXPECT_EQ(help.find("\n  5  ", table), std::string::npos) << "a code without a constant";
+}
+
+TEST(CommandLine, TheUsageOpensTheHelpAndFollowsARefusal) {
+    const std::string usage = usageText();
+    EXPECT_EQ(helpText("7.3").rfind(usage + "\nVantorel 7.3:", 0), 0u);
+    EXPECT_EQ(refusalText("unknown option \"--frams\""),
+              "vantorel: unknown option \"--frams\" (see vantorel --help)\n" + usage);
+    EXPECT_NE(usage.find("[--stats[=text|json]]"), std::string::npos) << usage;
 }
 
 std::vector<const char*> argvOf(const std::vector<const char*>& arguments) {
@@ -82,6 +128,59 @@ TEST(CommandLine, RunOptionsAreReadWithTheirValues) {
     EXPECT_EQ(options.stats, StatsFormat::Line);
 }
 
+// Each option with a value takes it as the next argument or joined by "=";
+// both read the same. Words that do not start with "-" are skipped.
+TEST(CommandLine, EveryValueIsReadInBothForms) {
+    struct Case {
+        std::vector<const char*> arguments;
+        SessionMode mode;
+        std::string sessionPath;
+        int frameLimit;
+        StatsFormat stats;
+        std::string screenshot; // "FRAME:PATH" of the one screenshot, or ""
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {{"--record", "a.vses"}, SessionMode::Record, "a.vses", 0, StatsFormat::None, ""},
+        {{"--record=a.vses"}, SessionMode::Record, "a.vses", 0, StatsFormat::None, ""},
+        {{"--record=x=y.vses"}, SessionMode::Record, "x=y.vses", 0, StatsFormat::None, ""},
+        {{"--replay", "b.vses"}, SessionMode::Replay, "b.vses", 0, StatsFormat::None, ""},
+        {{"--replay=b.vses"}, SessionMode::Replay, "b.vses", 0, StatsFormat::None, ""},
+        {{"--frames", "10"}, SessionMode::Live, "", 10, StatsFormat::None, ""},
+        {{"--frames=10"}, SessionMode::Live, "", 10, StatsFormat::None, ""},
+        {{"--frames=10", "--frames", "20"}, SessionMode::Live, "", 20, StatsFormat::None, ""},
+        {{"--screenshot", "5:s.png"}, SessionMode::Live, "", 0, StatsFormat::None, "5:s.png"},
+        {{"--screenshot=5:s.png"}, SessionMode::Live, "", 0, StatsFormat::None, "5:s.png"},
+        {{"--screenshot=5:a=b.png"}, SessionMode::Live, "", 0, StatsFormat::None, "5:a=b.png"},
+        {{"--stats"}, SessionMode::Live, "", 0, StatsFormat::Line, ""},
+        {{"--stats=text"}, SessionMode::Live, "", 0, StatsFormat::Line, ""},
+        {{"--stats=json"}, SessionMode::Live, "", 0, StatsFormat::Json, ""},
+        {{"--stats=json", "--stats"}, SessionMode::Live, "", 0, StatsFormat::Line, ""},
+        {{"word", "", "10", "--frames", "3", "json"}, SessionMode::Live, "", 3, StatsFormat::None, ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const auto argv = argvOf(c.arguments);
+        std::string shown;
+        for (const char* argument : c.arguments) {
+            shown += std::string(" '") + argument + "'";
+        }
+        RunOptions options;
+        std::string error;
+        ASSERT_TRUE(readRunOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+            << shown << ": " << error;
+        EXPECT_EQ(options.mode, c.mode) << shown;
+        EXPECT_EQ(options.sessionPath, c.sessionPath) << shown;
+        EXPECT_EQ(options.frameLimit, c.frameLimit) << shown;
+        EXPECT_EQ(options.stats, c.stats) << shown;
+        std::string screenshot;
+        for (const ScreenshotRequest& request : options.screenshots) {
+            screenshot += std::to_string(request.frame) + ":" + request.path;
+        }
+        EXPECT_EQ(screenshot, c.screenshot) << shown;
+    }
+}
+
 TEST(CommandLine, MalformedRunOptionsAreRefusedWithTheirReason) {
     struct Case {
         std::vector<const char*> arguments;
@@ -104,7 +203,63 @@ TEST(CommandLine, MalformedRunOptionsAreRefusedWithTheirReason) {
          "only one of --record and --replay can be given, once"},
         {{"--record", "a.vses", "--record", "b.vses"},
          "only one of --record and --replay can be given, once"},
+        {{"--record=a.vses", "--replay=b.vses"},
+         "only one of --record and --replay can be given, once"},
     };
+    for (const Case& c : cases) {
+        const auto argv = argvOf(c.arguments);
+        RunOptions options;
+        std::string error;
+        EXPECT_FALSE(readRunOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+            << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// Arguments that start with "-" but are no option, and options whose value is
+// missing, empty or not what the option takes: each is refused, naming the
+// argument or the option, at the first bad one.
+TEST(CommandLine, UnknownOptionsAndBadValuesAreRefusedNamingTheArgument) {
+    struct Case {
+        std::vector<const char*> arguments;
+        std::string error;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {{"--stat"}, "unknown option \"--stat\""},
+        {{"--frams", "10"}, "unknown option \"--frams\""},
+        {{"--frams=10"}, "unknown option \"--frams=10\""},
+        {{"--fullscreen"}, "unknown option \"--fullscreen\""},
+        {{"--helpme"}, "unknown option \"--helpme\""},
+        {{"--HELP"}, "unknown option \"--HELP\""},
+        {{"-help"}, "unknown option \"-help\""},
+        {{"-v"}, "unknown option \"-v\""},
+        {{"-"}, "unknown option \"-\""},
+        {{"--"}, "unknown option \"--\""},
+        {{"--frames", "10", "-x"}, "unknown option \"-x\""},
+        {{"--stats", "--frames=", "--bogus"}, "--frames wants a whole number from 1, not \"\""},
+        {{"--frames", "abc"}, "--frames wants a whole number from 1, not \"abc\""},
+        {{"--frames=abc"}, "--frames wants a whole number from 1, not \"abc\""},
+        {{"--frames=-1"}, "--frames wants a whole number from 1, not \"-1\""},
+        {{"--frames=0"}, "--frames wants a whole number from 1, not \"0\""},
+        {{"--frames=1.5"}, "--frames wants a whole number from 1, not \"1.5\""},
+        {{"--frames= 5"}, "--frames wants a whole number from 1, not \" 5\""},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--screenshot"}, "--screenshot needs a value"},
+        {{"--screenshot", "x"}, "--screenshot wants FRAME:PATH with FRAME from 1, not \"x\""},
+        {{"--screenshot=x"}, "--screenshot wants FRAME:PATH with FRAME from 1, not \"x\""},
+        {{"--screenshot="}, "--screenshot wants FRAME:PATH with FRAME from 1, not \"\""},
+        {{"--screenshot=-2:a.png"}, "--screenshot wants FRAME:PATH with FRAME from 1, not \"-2:a.png\""},
+        {{"--record=", "a.vses"}, "--record needs a value"},
+        {{"--replay="}, "--replay needs a value"},
+        {{"--frames", "5", "--replay"}, "--replay needs a value"},
+        {{"--stats=xml"}, "--stats wants text or json, not \"xml\""},
+        {{"--stats=JSON"}, "--stats wants text or json, not \"JSON\""},
+        {{"--stats="}, "--stats wants text or json, not \"\""},
+        {{"--help=all"}, "--help takes no value"},
+        {{"--version=2"}, "--version takes no value"},
+    };
+    // clang-format on
     for (const Case& c : cases) {
         const auto argv = argvOf(c.arguments);
         RunOptions options;

@@ -1,5 +1,6 @@
 // The built program asked for --help or --version answers on standard output
-// and exits 0 without opening a window. It runs with no display at all, so an
+// and exits 0 without opening a window; a bad command line is refused with
+// exit code 2, also before any window. It runs with no display at all, so an
 // attempt to open one would fail and say so on standard error.
 #include <gtest/gtest.h>
 
@@ -130,14 +131,40 @@ TEST(ProgramArguments, HelpAndVersionAnswerWithoutOpeningAWindow) {
     }
 }
 
-// A malformed run option is refused before any window opens, with exit code 2
-// (the reasons themselves are in the command line's own test).
-TEST(ProgramArguments, AMalformedRunOptionEndsTheProgramWithExitCodeTwo) {
-    const Outcome outcome = runProgram({"--frames", "0"});
-    EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.err, "vantorel: --frames wants a whole number from 1, not \"0\" "
-                           "(see vantorel --help)\n");
-    EXPECT_EQ(outcome.out, "");
+// The usage lines that follow every refusal.
+const std::string usage =
+    "Usage: vantorel [--help | --version]\n"
+    "       vantorel [--record FILE | --replay FILE] [--screenshot FRAME:PATH]...\n"
+    "                [--frames N] [--stats[=text|json]]\n";
+
+// A mistyped option or a bad value is refused before anything starts: one
+// line naming it on standard error, then the usage, and exit code 2 (the
+// reasons for every case are in the command line's own test). Had the
+// program gone on to open its window it would have said "No display found".
+TEST(ProgramArguments, ABadCommandLineIsRefusedWithExitCodeTwoBeforeAnyWindow) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {{"--frames", "0"}, "vantorel: --frames wants a whole number from 1, not \"0\" (see vantorel --help)\n"},
+        {{"--frames=10", "--stat"}, "vantorel: unknown option \"--stat\" (see vantorel --help)\n"},
+        {{"--frams", "10"}, "vantorel: unknown option \"--frams\" (see vantorel --help)\n"},
+        {{"--fullscreen", "--helpme"}, "vantorel: unknown option \"--fullscreen\" (see vantorel --help)\n"},
+        {{"--stats=xml"}, "vantorel: --stats wants text or json, not \"xml\" (see vantorel --help)\n"},
+        {{"--frames=-1"}, "vantorel: --frames wants a whole number from 1, not \"-1\" (see vantorel --help)\n"},
+        {{"--screenshot", "x"}, "vantorel: --screenshot wants FRAME:PATH with FRAME from 1, not \"x\" (see vantorel --help)\n"},
+        {{"--stats", "--record"}, "vantorel: --record needs a value (see vantorel --help)\n"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const Outcome outcome = runProgram(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.err, c.line + usage);
+        EXPECT_EQ(outcome.out, "");
+    }
 }
 
 TEST(ProgramArguments, AnOutputThatCannotBeWrittenIsAFailure) {
@@ -150,12 +177,13 @@ TEST(ProgramArguments, AnOutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
-TEST(ProgramArguments, OtherArgumentsAreIgnoredAndTheProgramStarts) {
-    // Without a display the start ends at once, and says why: proof that it
-    // tried to open its window.
-    const Outcome outcome = runProgram({"--fullscreen", "--helpme"});
+TEST(ProgramArguments, ArgumentsThatAreNoOptionsAreIgnoredAndTheProgramStarts) {
+    // Without a display the start ends at once, says why (proof that it tried
+    // to open its window) and fails.
+    const Outcome outcome = runProgram({"fullscreen", "10", "--frames=5", "json"});
     EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find("No display found"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("No display found: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The entry point on the recording fakes: what happens when the class, the
 // window or the start-up fails, and a whole run from the shown window through
 // frames and the exit key to the shut-down, including the device-reset branch.
+#include "app/exit_codes.h"
 #include "app/win_main.h"
 #include "input/keyboard.h"
 #include "platform/fake/fake_dinput.h"
@@ -49,22 +50,22 @@ class WinMainTest : public ::testing::Test {
 
 TEST_F(WinMainTest, StopsAtOnceWhenTheClassCannotBeRegistered) {
     fake::scriptResult("RegisterClassExA", E_FAIL);
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), exitFailure);
     EXPECT_EQ(fake::findCall("CreateWindowExA"), -1);
     EXPECT_EQ(fake::findCall("MessageBoxA"), -1);
 }
 
 TEST_F(WinMainTest, StopsSilentlyWhenTheWindowCannotBeCreated) {
     fake::scriptResult("CreateWindowExA", E_FAIL);
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), exitFailure);
     EXPECT_EQ(fake::findCall("MessageBoxA"), -1);
     EXPECT_EQ(fake::findCall("GetProcessAffinityMask"), -1);
     EXPECT_EQ(fake::findCall("Direct3DCreate9"), -1);
 }
 
-TEST_F(WinMainTest, FailedStartUpNeverShowsTheWindowAndReturnsZero) {
+TEST_F(WinMainTest, FailedStartUpNeverShowsTheWindowAndFails) {
     fake::graphicsState().meshes.clear(); // the model file is missing
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), exitFailure);
     expectInOrder({"RegisterClassExA(\"D3D9WindowClass\", 0x23)", "CreateWindowExA(", "MoveWindow(",
                    "GetProcessAffinityMask()", "SetThreadAffinityMask(0x2)", "Direct3DCreate9(32)",
                    "MessageBoxA(null, \"Application initialization failed!\\n\\nFailed to load "
@@ -77,7 +78,7 @@ TEST_F(WinMainTest, FailedStartUpNeverShowsTheWindowAndReturnsZero) {
 
 TEST_F(WinMainTest, DeviceFailureHasItsOwnBox) {
     fake::graphicsState().direct3DAvailable = false;
-    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run(), exitFailure);
     EXPECT_EQ(fake::windowState().lastMessageBoxText, "Direct3D initialization failed!");
     EXPECT_EQ(fake::findCall("ShowWindow"), -1);
     EXPECT_GE(fake::findCall("UnregisterClassA(\"D3D9WindowClass\")"), 0);
@@ -107,6 +108,72 @@ TEST_F(WinMainTest, RunsAFrameThenTheExitKeyClosesAndShutsDown) {
                    "direct3D.Release()",
                    "UnregisterClassA(\"D3D9WindowClass\")"});
     EXPECT_EQ(fake::callsContaining("device.Present(").size(), 1u) << "one frame, then the quit";
+}
+
+// Each way start-up can fail ends the run with the failure code, before the
+// window is shown; a run that gets through ends with success.
+TEST_F(WinMainTest, EveryStartUpFailureExitsWithTheFailureCode) {
+    enum class Failure { None, ClassRegistration, WindowCreation, Device, Font, Model, Effect };
+    struct Case {
+        const char* name;
+        Failure failure;
+        int exitCode;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nothing fails", Failure::None, exitSuccess},
+        {"the class is not registered", Failure::ClassRegistration, exitFailure},
+        {"the window is not created", Failure::WindowCreation, exitFailure},
+        {"no device", Failure::Device, exitFailure},
+        {"no font", Failure::Font, exitFailure},
+        {"the model file is missing", Failure::Model, exitFailure},
+        {"the floor effect is missing", Failure::Effect, exitFailure},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SetUp();
+        switch (c.failure) {
+        case Failure::None:
+            pressEscape();
+            break;
+        case Failure::ClassRegistration:
+            fake::scriptResult("RegisterClassExA", E_FAIL);
+            break;
+        case Failure::WindowCreation:
+            fake::scriptResult("CreateWindowExA", E_FAIL);
+            break;
+        case Failure::Device:
+            fake::graphicsState().direct3DAvailable = false;
+            break;
+        case Failure::Font:
+            fake::scriptResult("D3DXCreateFontA", E_FAIL);
+            break;
+        case Failure::Model:
+            fake::graphicsState().meshes.clear();
+            break;
+        case Failure::Effect:
+            fake::graphicsState().missingFiles.insert(rendertest::floorEffectPath);
+            break;
+        }
+        EXPECT_EQ(run(), c.exitCode) << c.name;
+        EXPECT_EQ(fake::findCall("ShowWindow") >= 0, c.failure == Failure::None) << c.name;
+        TearDown();
+    }
+}
+
+// A second run in the same process starts its session afresh, as the real
+// platform does: its loop draws its frame instead of ending at once because
+// the first run's session has ended.
+TEST_F(WinMainTest, ASecondRunInTheSameProcessRunsItsLoop) {
+    for (int runNumber = 1; runNumber <= 2; ++runNumber) {
+        SetUp();
+        pressEscape();
+        EXPECT_EQ(run(), exitSuccess) << "run " << runNumber;
+        EXPECT_EQ(fake::callsContaining("device.Present(").size(), 1u)
+            << "run " << runNumber << " drew no frame";
+        EXPECT_GE(fake::findCall("PostQuitMessage(0)"), 0) << "run " << runNumber;
+        TearDown();
+    }
 }
 
 TEST_F(WinMainTest, FailedResetDrawsNothingOnThatPass) {

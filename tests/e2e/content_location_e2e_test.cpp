@@ -61,7 +61,7 @@ TEST(ContentLocation, AMissingFileKeepsItsMessageAndNamesThePathTriedAndTheWorki
     {
         e2e::Program program(screen, {}, folder.string());
         EXPECT_EQ(program.waitForWindow(10.0), 0u) << "the window is never shown";
-        EXPECT_EQ(program.waitForExit(10.0), 0);
+        EXPECT_EQ(program.waitForExit(10.0), 1) << "a failed start-up";
         output = program.output();
     }
     fs::remove_all(folder);

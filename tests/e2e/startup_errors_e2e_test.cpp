@@ -1,7 +1,9 @@
 // Start-up failures in the real program: each content file missing or
-// corrupt in a copy of Content/, the program started from the copy's parent.
-// Each prints its error box's text on standard error, shows no window and
-// exits with code 0; an effect that does not compile shows the compiler's text.
+// corrupt in a copy of Content/, the program started from the copy's parent;
+// no display, no OpenGL 3.3 device, no window; a bad command line. Each prints
+// its error box's text (or its own line) on standard error, shows no window
+// and exits with code 1 (2 for the command line); an effect that does not
+// compile shows the compiler's text.
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,7 +116,7 @@ TEST_F(StartupErrorsTest, EachMissingOrCorruptFileShowsItsMessage) {
             break;
         }
         const Outcome outcome = runFrom(screen_, content);
-        EXPECT_EQ(outcome.exitCode, 0) << c.file << "\n" << outcome.output;
+        EXPECT_EQ(outcome.exitCode, 1) << c.file << "\n" << outcome.output;
         EXPECT_FALSE(outcome.windowShown) << c.file;
         EXPECT_NE(outcome.output.find(failed + c.message), std::string::npos)
             << c.file << " " << static_cast<int>(c.damage) << "\n"
@@ -153,11 +156,92 @@ TEST_F(StartupErrorsTest, HostileContentIsRefusedAtOnce) {
             content.write(c.file, hugeTgaHeader);
         }
         const Outcome outcome = runFrom(screen_, content);
-        EXPECT_EQ(outcome.exitCode, 0) << c.file << "\n" << outcome.output;
+        EXPECT_EQ(outcome.exitCode, 1) << c.file << "\n" << outcome.output;
         EXPECT_FALSE(outcome.windowShown) << c.file;
         EXPECT_NE(outcome.output.find(failed + c.message), std::string::npos)
             << c.file << (c.fifo ? " as a FIFO" : " as a huge TGA header") << "\n"
             << outcome.output;
+    }
+}
+
+// Every kind of start-up failure, from the display to the content, with the
+// line it prints and its exit code. The environment entries take away what
+// the program needs: the display, an OpenGL 3.3 device (Mesa told to offer
+// no more than an older version), or the OpenGL library SDL creates the
+// window with.
+TEST_F(StartupErrorsTest, EveryStartUpFailureExitsWithOne) {
+    enum class Display { None, Screen };
+    // Without a runtime folder no Wayland compositor can be reached either.
+    const std::string noRuntime = "XDG_RUNTIME_DIR=/nonexistent-vantorel-runtime";
+    enum class Damage { None, MissingModel, BrokenTexture };
+    struct Case {
+        const char* name;
+        Display display;
+        std::vector<std::string> environment;
+        Damage damage;
+        const char* output; // the start of its line on standard error, "" for none
+        int exitCode;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no display", Display::None, {noRuntime}, Damage::None, "No display found: ", 1},
+        {"no display, X11 asked for", Display::None, {noRuntime, "SDL_VIDEODRIVER=x11"}, Damage::None, "No display found: SDL_VIDEODRIVER=x11: ", 1},
+        {"missing content file", Display::Screen, {}, Damage::MissingModel, "Error: Application initialization failed!\n\nFailed to load bigship1.x.", 1},
+        {"broken content file", Display::Screen, {}, Damage::BrokenTexture, "Error: Application initialization failed!\n\nFailed to load floor_normal_map.dds.", 1},
+        {"OpenGL 2.1 only", Display::Screen, {"MESA_GL_VERSION_OVERRIDE=2.1"}, Damage::None, "Error: Direct3D initialization failed!\n", 1},
+        {"OpenGL 3.0 only", Display::Screen, {"MESA_GL_VERSION_OVERRIDE=3.0"}, Damage::None, "Error: Direct3D initialization failed!\n", 1},
+        {"no OpenGL library for the window", Display::Screen, {"SDL_OPENGL_LIBRARY=/nonexistent/libGL.so.1"}, Damage::None, "", 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ContentCopy content;
+        if (c.damage == Damage::MissingModel) {
+            content.remove("Content/Models/bigship1.x");
+        } else if (c.damage == Damage::BrokenTexture) {
+            const std::string file = "Content/Textures/floor_normal_map.dds";
+            content.write(file, content.read(file).substr(0, 200));
+        }
+        const std::string display = c.display == Display::Screen ? screen_.display() : "";
+        e2e::Program program(display, c.environment, content.root().string());
+        const bool windowShown = program.waitForWindow(20.0) != 0;
+        const std::optional<int> exitCode = program.waitForExit(20.0);
+        const std::string output = program.output();
+        EXPECT_EQ(exitCode, c.exitCode) << c.name << "\n" << output;
+        EXPECT_FALSE(windowShown) << c.name;
+        if (c.output[0] == '\0') {
+            EXPECT_EQ(output, "") << c.name;
+        } else {
+            EXPECT_NE(output.find(c.output), std::string::npos) << c.name << "\n" << output;
+        }
+    }
+}
+
+// A bad command line ends the program with exit code 2 on a working display,
+// without a window: the refusal is all it prints.
+TEST_F(StartupErrorsTest, ABadOptionExitsWithTwoBeforeAnyWindow) {
+    // clang-format off
+    const std::vector<std::string> commandLines[] = {
+        {"--frams", "10"},
+        {"--frames=abc"},
+        {"--stats=xml"},
+        {"--screenshot", "x"},
+        {"--frames"},
+    };
+    // clang-format on
+    for (const std::vector<std::string>& arguments : commandLines) {
+        std::vector<std::string> command = {e2e::programPath()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        e2e::Program program(screen_, {}, e2e::repositoryRoot(), command);
+        const bool windowShown = program.waitForWindow(20.0) != 0;
+        const std::optional<int> exitCode = program.waitForExit(20.0);
+        const std::string output = program.output();
+        EXPECT_EQ(exitCode, 2) << arguments.front() << "\n" << output;
+        EXPECT_FALSE(windowShown) << arguments.front();
+        EXPECT_EQ(output.rfind("vantorel: ", 0), 0u) << output;
+        EXPECT_NE(output.find("(see vantorel --help)\nUsage: vantorel [--help | --version]\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Error:"), std::string::npos) << output;
     }
 }
 
@@ -167,7 +251,7 @@ TEST_F(StartupErrorsTest, AllThreeFloorTexturesMissingNamesTheColourMap) {
         content.remove(std::string("Content/Textures/floor_") + name + "_map.dds");
     }
     const Outcome outcome = runFrom(screen_, content);
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.output.find(failed + "Failed to load floor_color_map.dds."),
               std::string::npos)
         << outcome.output;
@@ -180,7 +264,7 @@ TEST_F(StartupErrorsTest, AnEffectThatDoesNotCompileShowsTheCompilersText) {
         // A line of nonsense at the very top: the message names the file and a line.
         content.write(file, "this is not ( an effect\n" + content.read(file));
         const Outcome outcome = runFrom(screen_, content);
-        EXPECT_EQ(outcome.exitCode, 0) << name;
+        EXPECT_EQ(outcome.exitCode, 1) << name;
         EXPECT_FALSE(outcome.windowShown) << name;
         EXPECT_NE(outcome.output.find(failed + file + "("), std::string::npos) << outcome.output;
         EXPECT_EQ(outcome.output.find("Failed to load " + name + ".fx."), std::string::npos)
@@ -200,7 +284,7 @@ TEST_F(StartupErrorsTest, AShaderErrorDeeperInTheFileIsReportedAtItsLine) {
     const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + bodyStart, '\n'));
     content.write(file, text);
     const Outcome outcome = runFrom(screen_, content);
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.output.find(failed + file + "("), std::string::npos) << outcome.output;
     const std::string where = file + "(" + std::to_string(line) + ")";
     const std::size_t first = outcome.output.find(where);

@@ -91,7 +91,7 @@ TEST(ProgramStartup, WithoutADisplayItSaysSoAndEndsAtOnce) {
     };
     for (const Case& c : cases) {
         e2e::Program program(std::string(), c.environment);
-        EXPECT_EQ(program.waitForExit(5.0), 0) << c.what << ":\n" << program.output();
+        EXPECT_EQ(program.waitForExit(5.0), 1) << c.what << ":\n" << program.output();
         const std::string output = program.output();
         const std::string line = std::string("No display found: ") + c.cause;
         const std::size_t at = output.find(line);

@@ -90,7 +90,7 @@ void expectFirstFrame(const fs::path& prefix, const std::string& workingDirector
     e2e::VirtualScreen screen;
     ASSERT_TRUE(screen.ok()) << "Xvfb did not start";
     const std::string executable = (prefix / "bin/vantorel").string();
-    e2e::Program program(screen, {}, workingDirectory, {executable, "--ignored-argument"});
+    e2e::Program program(screen, {}, workingDirectory, {executable, "ignored-argument"});
     ASSERT_NE(program.waitForWindow(), 0u) << program.output();
     program.focusProgram();
     e2e::pause(3.0);
