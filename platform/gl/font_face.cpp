@@ -47,8 +47,8 @@ bool readFaceFile(const std::string& utf8Path, std::vector<unsigned char>& bytes
 
 bool openFace(const std::string& utf8Path, FreeTypeFace& ft) {
     return readFaceFile(utf8Path, ft.bytes) && FT_Init_FreeType(&ft.library) == 0 &&
-           FT_New_Memory_Face(ft.library, ft.bytes.data(), static_cast<FT_Long>(ft.bytes.size()),
-                              0, &ft.face) == 0;
+           FT_New_Memory_Face(ft.library, ft.bytes.data(), static_cast<FT_Long>(ft.bytes.size()), 0,
+                              &ft.face) == 0;
 }
 
 int roundedPixels(FT_Pos value26dot6) {

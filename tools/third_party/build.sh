@@ -12,7 +12,6 @@
 # Each package is built once per version and per build recipe: a stamp in the
 # prefix records both, so a second run only compares stamps.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 target=${1:?usage: build.sh TARGET [PACKAGE...]}
 shift
 packages=("$@")
@@ -109,10 +108,17 @@ source_version() {
 # and checked against the .dsc's hashes, is unpacked alone: the build then
 # lacks Debian's patches, and says so.
 unpack_upstream_only() {
-    local package=$1 version=$2 folder=$3 dsc orig line
-    dsc=$(ls "$work/src/$package"/*.dsc 2>/dev/null | head -n1)
-    orig=$(ls "$work/src/$package"/*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -n1)
-    [ -n "$dsc" ] && [ -n "$orig" ] || fail "apt-get source $package=$version failed"
+    local package=$1 version=$2 folder=$3 dsc="" orig="" file line
+    for file in "$work/src/$package"/*.dsc "$work/src/$package"/*.orig.tar.*; do
+        case $file in
+        *.dsc) dsc=$file ;;
+        *.asc) ;;
+        *.orig.tar.*) orig=$file ;;
+        esac
+    done
+    if [ ! -f "$dsc" ] || [ ! -f "$orig" ]; then
+        fail "apt-get source $package=$version failed"
+    fi
     line=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" | grep " $(basename "$orig")\$" || true)
     [ -n "$line" ] && [ "$(echo "$line" | awk '{print $1}')" = "$(sha256sum "$orig" | cut -d' ' -f1)" ] ||
         fail "the upstream tarball of $package does not match its .dsc"
