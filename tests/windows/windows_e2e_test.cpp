@@ -284,6 +284,18 @@ TEST_F(WindowsProgram, AltEnterGoesFullScreenAndBack) {
     EXPECT_EQ(program.waitForExit(30.0), 0) << program.output();
 }
 
+// The command line reaches the program: --version answers, an unknown option
+// is refused with the usage and exit code 2 before any window.
+TEST_F(WindowsProgram, TheCommandLineIsRead) {
+    const fs::path exe = unzip() / "vantorel.exe";
+    std::string output;
+    EXPECT_EQ(e2e::runCommand(screen_.display(), {"wine", exe.string(), "--version"}, &output), 0);
+    std::erase(output, '\r');
+    EXPECT_EQ(output, "vantorel " VANTOREL_VERSION "\n");
+    EXPECT_EQ(e2e::runCommand(screen_.display(), {"wine", exe.string(), "--bogus"}, &output), 2);
+    EXPECT_NE(output.find("unknown option \"--bogus\""), std::string::npos) << output;
+}
+
 // A missing content file: its message, no window, the start-up failure's code.
 TEST_F(WindowsProgram, AMissingContentFileGivesItsMessageAndFails) {
     const fs::path folder = unzip();
