@@ -17,6 +17,8 @@
 #                          and make build/windows/vantorel-VERSION-win64.zip and
 #                          vantorel-VERSION-win64-setup.exe (tools/third_party)
 #   ./setup.sh windows run the same, then start the unzipped program under wine
+#   ./setup.sh bench windows [ROUNDS]  the tour in the Linux program and in the
+#                          Windows program under wine, side by side, and their ratio
 #   ./setup.sh soak [MINUTES] [PRESET...]  random use of the program for MINUTES
 #                          (default 10) on each build (default: default and asan-ubsan),
 #                          its memory curve, failing on growth, a crash, a hang or a
@@ -201,6 +203,20 @@ fuzz)
     exec bash "$root/tools/run_fuzzers.sh" "$root/build/fuzz" "${2:-10}" "$jobs"
     ;;
 bench)
+    if [ "$variant" = windows ]; then
+        # ./setup.sh bench windows [ROUNDS]: the Linux program against the
+        # Windows one under wine.
+        cmake --preset default >/dev/null
+        cmake --build --preset default -j "$(nproc)" --target vantorel
+        install_missing_packages tools/packages-windows.txt
+        build_windows
+        unpacked=$root/build/windows/unpacked
+        rm -rf "$unpacked" && mkdir -p "$unpacked"
+        (cd "$unpacked" && unzip -q "$(ls "$root"/build/windows/vantorel-*-win64.zip)")
+        say "benchmark tour: bench/tour/tour.vses, LP_NUM_THREADS=4, 1280x720, Linux and Windows under wine"
+        exec bash "$root/bench/tour/compare_with_windows.sh" "$root/build/default" \
+            "$(ls "$unpacked"/vantorel-*-win64/vantorel.exe)" "${3:-3}"
+    fi
     # The program and the plain loop from one build, so both have the same
     # compiler flags (the default preset's are the program preset's).
     cmake --preset default >/dev/null
