@@ -4,7 +4,8 @@
 #   ./setup.sh test        install what is missing, build, run every test
 #   ./setup.sh test quick  the same, without the sanitizer and fuzzing passes
 #   ./setup.sh check       formatting, naming and braces, headers that compile alone
-#   ./setup.sh package     build the program alone and make its Debian package
+#   ./setup.sh package     build the program alone, make its Debian package and
+#                          check it with lintian (no errors, no warnings)
 #   ./setup.sh fuzz [MINUTES]  every fuzz target for MINUTES each (default 10) on
 #                          up to 4 processors, then executions and coverage per target
 #   ./setup.sh bench [ROUNDS]  the benchmark tour (bench/tour/tour.vses) in the
@@ -33,9 +34,14 @@ say() { printf 'setup: %s\n' "$*"; }
 
 # Installs the packages of the given lists (tools/packages-*.txt) that are missing.
 install_missing_packages() {
-    local wanted missing=()
-    wanted=$(cat "$@" | grep -v '^[[:space:]]*#' | tr -s '[:space:]' ' ')
-    for p in $wanted; do
+    # shellcheck disable=SC2046 # one word per package name
+    install_missing $(cat "$@" | grep -v '^[[:space:]]*#' | tr -s '[:space:]' ' ')
+}
+
+# Installs the named Debian packages that are missing.
+install_missing() {
+    local missing=()
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$p")
         fi
@@ -113,7 +119,11 @@ run_soak() {
 # Running and packaging need only the run packages; every other mode (the
 # tests and everything built with them) needs the test packages as well.
 case "$mode" in
-run | package) install_missing_packages tools/packages-run.txt ;;
+run) install_missing_packages tools/packages-run.txt ;;
+package)
+    install_missing_packages tools/packages-run.txt
+    install_missing lintian
+    ;;
 windows) install_missing_packages tools/packages-run.txt tools/packages-windows.txt ;;
 test) install_missing_packages tools/packages-run.txt tools/packages-test.txt tools/packages-windows.txt ;;
 *) install_missing_packages tools/packages-run.txt tools/packages-test.txt ;;
@@ -137,6 +147,9 @@ package)
     (cd build/program && cpack -G DEB)
     deb=$(ls build/program/vantorel_*.deb)
     say "made $deb"
+    # Errors and warnings fail; the informational tags that remain are shown.
+    lintian --pedantic --display-info --fail-on error,warning "$deb"
+    say "lintian: no errors, no warnings"
     say "install it with: sudo apt-get install ./$deb   (remove: sudo apt-get remove vantorel)"
     ;;
 test)

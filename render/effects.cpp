@@ -1,6 +1,7 @@
 // Loading the two effects; a compiler message is raised word for word.
 #include "render/effects.h"
 
+#include "platform/content_list.h"
 #include "render/device.h"
 
 #include <cstring>
@@ -45,10 +46,10 @@ bool loadEffect(ID3DXEffect*& effect, const char* path) {
 }
 
 void loadEffects() {
-    if (!loadEffect(floorEffect, "Content/Shaders/parallax_normal_mapping.fx")) {
+    if (!loadEffect(floorEffect, content_list::floorEffect)) {
         throw std::runtime_error("Failed to load parallax_normal_mapping.fx.");
     }
-    if (!loadEffect(modelEffect, "Content/Shaders/blinn_phong.fx")) {
+    if (!loadEffect(modelEffect, content_list::modelEffect)) {
         throw std::runtime_error("Failed to load blinn_phong.fx.");
     }
 }

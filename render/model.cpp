@@ -2,6 +2,7 @@
 // preparation (centre, unit scale, half turn) and the release.
 #include "render/model.h"
 
+#include "platform/content_list.h"
 #include "platform/math/bounding_sphere.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -177,7 +178,7 @@ void Model::release() {
 }
 
 void loadModel() {
-    if (!model.load("Content/Models/bigship1.x")) {
+    if (!model.load(content_list::shipModel)) {
         throw std::runtime_error("Failed to load bigship1.x.");
     }
     Vector3 center;

@@ -2,6 +2,7 @@
 // stands in for a colour map.
 #include "render/textures.h"
 
+#include "platform/content_list.h"
 #include "platform/d3dx9.h"
 #include "render/device.h"
 
@@ -41,12 +42,9 @@ void fillWhite(const D3DLOCKED_RECT& locked) {
 } // namespace
 
 void loadTextures() {
-    loadTexture("Content/Textures/floor_color_map.dds", colorMap,
-                "Failed to load floor_color_map.dds.");
-    loadTexture("Content/Textures/floor_height_map.dds", heightMap,
-                "Failed to load floor_height_map.dds.");
-    loadTexture("Content/Textures/floor_normal_map.dds", normalMap,
-                "Failed to load floor_normal_map.dds.");
+    loadTexture(content_list::floorColorMap, colorMap, "Failed to load floor_color_map.dds.");
+    loadTexture(content_list::floorHeightMap, heightMap, "Failed to load floor_height_map.dds.");
+    loadTexture(content_list::floorNormalMap, normalMap, "Failed to load floor_normal_map.dds.");
     if (!createNullTexture()) {
         throw std::runtime_error("Failed to create null texture.");
     }

@@ -1,14 +1,15 @@
-// Finding the folder that holds Content/, and saying where a content file was
-// looked for when it cannot be loaded.
+// Finding the folder whose Content/ holds the program's files, and saying
+// where a content file was looked for when it cannot be loaded.
 #include "platform/sdl/content_files.h"
 
+#include "platform/content_list.h"
 #include "platform/sdl/executable_folder.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -18,14 +19,62 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view contentPrefix = "Content/";
-
-bool holdsContent(const fs::path& folder) {
-    std::error_code error;
-    return fs::is_directory(folder / "Content", error);
-}
+constexpr std::string_view noContentFolder = "no such folder";
 
 bool namesContent(const char* path) {
     return path != nullptr && std::string_view(path).starts_with(contentPrefix);
+}
+
+// 0 when the regular file at path opens for reading, else why not (an errno
+// value). Opened, not asked with access(), which takes narrow names only.
+int unreadable(const fs::path& path) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    return in ? 0 : (errno != 0 ? errno : EACCES);
+}
+
+// Why folder/Content cannot serve as the program's content: "" when it holds
+// every file the program loads, each a readable regular file.
+std::string shortcomingOf(const fs::path& folder) {
+    std::error_code error;
+    const fs::path content = folder / "Content";
+    if (!fs::is_directory(content, error)) {
+        return std::string(noContentFolder);
+    }
+    for (const char* file : content_list::programFiles) {
+        const std::string_view inside = std::string_view(file).substr(contentPrefix.size());
+        const fs::path path = content / inside;
+        if (!fs::is_regular_file(path, error)) {
+            return "no " + std::string(inside);
+        }
+        if (const int cause = unreadable(path); cause != 0) {
+            return "cannot read " + std::string(inside) + " (" + std::strerror(cause) + ")";
+        }
+    }
+    return {};
+}
+
+// The working directory, the executable's folder and its parents, then the
+// installed data folder beside it; a folder reached twice is looked at once.
+std::vector<fs::path> candidateFolders(const fs::path& workingDirectory,
+                                       const fs::path& executableFolder) {
+    std::vector<fs::path> folders = {workingDirectory};
+    if (!executableFolder.empty()) {
+        for (fs::path folder = executableFolder; !folder.empty(); folder = folder.parent_path()) {
+            folders.push_back(folder);
+            if (folder == folder.root_path()) {
+                break;
+            }
+        }
+        folders.push_back((executableFolder / ".." / "share" / "vantorel").lexically_normal());
+    }
+    std::vector<fs::path> unique;
+    for (const fs::path& folder : folders) {
+        if (std::find(unique.begin(), unique.end(), folder) == unique.end()) {
+            unique.push_back(folder);
+        }
+    }
+    return unique;
 }
 
 fs::path workingDirectory() {
@@ -34,9 +83,9 @@ fs::path workingDirectory() {
     return error ? fs::path(".") : here;
 }
 
-const fs::path& processRoot() {
-    static const fs::path root = findContentRoot(workingDirectory(), executableFolder());
-    return root;
+const ContentSearch& processSearch() {
+    static const ContentSearch search = searchContent(workingDirectory(), executableFolder());
+    return search;
 }
 
 // Why a file cannot be used, from what is on disk.
@@ -49,8 +98,8 @@ std::string problemWith(const std::string& path) {
     if (!fs::is_regular_file(status)) {
         return "not a regular file";
     }
-    if (access(path.c_str(), R_OK) != 0) {
-        return std::strerror(errno);
+    if (const int cause = unreadable(pathFromUtf8(path)); cause != 0) {
+        return std::strerror(cause);
     }
     return "its contents could not be loaded";
 }
@@ -66,23 +115,24 @@ fs::path pathFromUtf8(std::string_view text) {
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 
-fs::path findContentRoot(const fs::path& workingDirectory, const fs::path& exeFolder) {
-    if (holdsContent(workingDirectory)) {
-        return workingDirectory;
-    }
-    if (exeFolder.empty()) {
-        return {};
-    }
-    for (fs::path folder = exeFolder; !folder.empty(); folder = folder.parent_path()) {
-        if (holdsContent(folder)) {
-            return folder;
+ContentSearch searchContent(const fs::path& workingDirectory, const fs::path& executableFolder) {
+    ContentSearch search;
+    fs::path firstWithContent;
+    for (const fs::path& folder : candidateFolders(workingDirectory, executableFolder)) {
+        std::string shortcoming = shortcomingOf(folder);
+        const bool found = shortcoming.empty();
+        if (firstWithContent.empty() && shortcoming != noContentFolder) {
+            firstWithContent = folder;
         }
-        if (folder == folder.root_path()) {
-            break;
+        search.tried.push_back({folder / "Content", std::move(shortcoming)});
+        if (found) {
+            search.root = folder;
+            search.complete = true;
+            return search;
         }
     }
-    const fs::path installed = (exeFolder / ".." / "share" / "vantorel").lexically_normal();
-    return holdsContent(installed) ? installed : fs::path();
+    search.root = firstWithContent;
+    return search;
 }
 
 std::string resolveIn(const fs::path& root, const char* path) {
@@ -93,7 +143,18 @@ std::string resolveIn(const fs::path& root, const char* path) {
 }
 
 std::string resolve(const char* path) {
-    return resolveIn(processRoot(), path);
+    return resolveIn(processSearch().root, path);
+}
+
+std::string describeSearch(const ContentSearch& search) {
+    if (search.complete) {
+        return {};
+    }
+    std::string text = "Content folders tried, none holding every file the program loads:\n";
+    for (const ContentCandidate& candidate : search.tried) {
+        text += "  " + utf8Path(candidate.contentFolder) + ": " + candidate.shortcoming + "\n";
+    }
+    return text;
 }
 
 void reportUnreadable(const char* path, const std::string& resolvedPath) {
@@ -109,6 +170,11 @@ void reportUnreadable(const char* path, const std::string& resolvedPath) {
     std::fprintf(stderr, "Cannot load %s (%s); working directory: %s\n",
                  utf8Path(full.lexically_normal()).c_str(), problemWith(resolvedPath).c_str(),
                  utf8Path(here).c_str());
+    static bool searchDescribed = false;
+    if (!searchDescribed) {
+        searchDescribed = true;
+        std::fputs(describeSearch(processSearch()).c_str(), stderr);
+    }
     std::fflush(stderr);
 }
 

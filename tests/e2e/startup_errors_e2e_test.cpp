@@ -3,7 +3,9 @@
 // no display, no OpenGL 3.3 device, no window; a bad command line. Each prints
 // its error box's text (or its own line) on standard error, shows no window
 // and exits with code 1 (2 for the command line); an effect that does not
-// compile shows the compiler's text.
+// compile shows the compiler's text. For the content cases the program runs
+// from a link in the copy's bin/, so that no folder in its content search
+// (its own and their parents) holds the repository's Content/ to fall back on.
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,12 @@ class ContentCopy {
         fs::create_directories(root_);
         fs::copy(fs::path(e2e::repositoryRoot()) / "Content", root_ / "Content",
                  fs::copy_options::recursive);
+        fs::create_directories(root_ / "bin");
+        std::error_code error;
+        fs::create_hard_link(e2e::programPath(), program(), error);
+        if (error) {
+            fs::copy_file(e2e::programPath(), program());
+        }
     }
     ~ContentCopy() {
         std::error_code ignored;
@@ -42,6 +50,7 @@ class ContentCopy {
     ContentCopy& operator=(const ContentCopy&) = delete;
 
     const fs::path& root() const { return root_; }
+    fs::path program() const { return root_ / "bin/vantorel"; }
     fs::path file(const std::string& relative) const { return root_ / relative; }
     void remove(const std::string& relative) const { fs::remove(file(relative)); }
     void write(const std::string& relative, const std::string& bytes) const {
@@ -63,7 +72,7 @@ struct Outcome {
 };
 
 Outcome runFrom(const e2e::VirtualScreen& screen, const ContentCopy& content) {
-    e2e::Program program(screen, {}, content.root().string());
+    e2e::Program program(screen, {}, content.root().string(), {content.program().string()});
     Outcome outcome;
     outcome.windowShown = program.waitForWindow(20.0) != 0;
     outcome.exitCode = program.waitForExit(20.0);
@@ -202,7 +211,8 @@ TEST_F(StartupErrorsTest, EveryStartUpFailureExitsWithOne) {
             content.write(file, content.read(file).substr(0, 200));
         }
         const std::string display = c.display == Display::Screen ? screen_.display() : "";
-        e2e::Program program(display, c.environment, content.root().string());
+        e2e::Program program(display, c.environment, content.root().string(),
+                             {content.program().string()});
         const bool windowShown = program.waitForWindow(20.0) != 0;
         const std::optional<int> exitCode = program.waitForExit(20.0);
         const std::string output = program.output();

@@ -1,6 +1,8 @@
-// Finding the folder that holds Content/ from the working directory and the
-// executable's place, and reading the program's paths from it.
+// Finding the folder whose Content/ holds the program's files from the working
+// directory and the executable's place, and reading the program's paths from it.
 #include "platform/sdl/content_files.h"
+
+#include "platform/content_list.h"
 
 #include <gtest/gtest.h>
 
@@ -28,52 +30,106 @@ class Tree {
     fs::path at(const std::string& relative) const {
         return relative.empty() ? base_ : base_ / relative;
     }
-    void folders(const std::vector<std::string>& relatives) const {
-        for (const std::string& relative : relatives) {
-            fs::create_directories(at(relative));
+    // Each entry is "FOLDER" (made empty) or "FOLDER:KIND", where KIND says
+    // what FOLDER/Content is: "full" (every file the program loads),
+    // "empty", "partial" (all but the floor's normal map), "file" (a file,
+    // not a folder) or "link=OTHER" (a link to OTHER/Content).
+    void make(const std::vector<std::string>& entries) const {
+        for (const std::string& entry : entries) {
+            const std::size_t colon = entry.find(':');
+            const fs::path folder = at(entry.substr(0, colon));
+            fs::create_directories(folder);
+            if (colon != std::string::npos) {
+                makeContent(folder, entry.substr(colon + 1));
+            }
         }
     }
 
   private:
+    void makeContent(const fs::path& folder, const std::string& kind) const {
+        if (kind == "file") {
+            std::ofstream(folder / "Content") << "not a folder";
+        } else if (kind.starts_with("link=")) {
+            fs::create_directory_symlink(at(kind.substr(5)) / "Content", folder / "Content");
+        } else {
+            fs::create_directories(folder / "Content");
+            for (const char* file : content_list::programFiles) {
+                const bool left =
+                    kind == "empty" || (kind == "partial" && file == content_list::floorNormalMap);
+                if (!left) {
+                    fs::create_directories((folder / file).parent_path());
+                    std::ofstream(folder / file) << "bytes";
+                }
+            }
+        }
+    }
+
     fs::path base_;
 };
 
-TEST(ContentRoot, IsTheFirstFolderInTheSearchOrderThatHoldsContent) {
+TEST(ContentRoot, IsTheFirstFolderInTheSearchOrderWhoseContentHoldsTheProgramsFiles) {
     struct Case {
         const char* what;
-        std::vector<std::string> folders; // made under the scratch tree
+        std::vector<std::string> folders; // made under the scratch tree (Tree::make)
         std::string workingDirectory;
-        std::string executable;
-        std::string expected; // "-": none found
+        std::string executableFolder;
+        std::string expected; // "-": none complete, paths stay relative to the working directory
+        bool complete;
     };
     // clang-format off
     const Case cases[] = {
-        {"the working directory first", {"run/Content", "repo/Content", "repo/build/app"}, "run", "repo/build/app/vantorel", "run"},
-        {"the executable's own folder", {"run", "repo/Content", "repo/bin/Content"}, "run", "repo/bin/vantorel", "repo/bin"},
-        {"a parent of the executable's folder (the build folder's program)", {"run", "repo/Content", "repo/build/default/app"}, "run", "repo/build/default/app/vantorel", "repo"},
-        {"the installed data folder", {"run", "prefix/bin", "prefix/share/vantorel/Content"}, "run", "prefix/bin/vantorel", "prefix/share/vantorel"},
-        {"parents come before the installed data folder", {"run", "prefix/Content", "prefix/share/vantorel/Content", "prefix/bin"}, "run", "prefix/bin/vantorel", "prefix"},
-        {"a file named Content is not the folder", {"run", "repo/build/app"}, "run", "repo/build/app/vantorel", "-"},
-        {"nothing anywhere", {"run", "elsewhere/bin"}, "run", "elsewhere/bin/vantorel", "-"},
+        {"the working directory first", {"run:full", "repo:full", "repo/build/app"}, "run", "repo/build/app", "run", true},
+        {"an empty Content/ in the working directory is passed over", {"run:empty", "repo:full", "repo/build/app"}, "run", "repo/build/app", "repo", true},
+        {"a partial Content/ in the working directory is passed over", {"run:partial", "repo:full", "repo/build/app"}, "run", "repo/build/app", "repo", true},
+        {"a file named Content is not the folder", {"run:file", "repo:full", "repo/build/app"}, "run", "repo/build/app", "repo", true},
+        {"the executable's own folder", {"run", "repo:full", "repo/bin:full"}, "run", "repo/bin", "repo/bin", true},
+        {"a link beside an out-of-tree build's executable", {"run", "src:full", "elsewhere/build/app:link=src"}, "run", "elsewhere/build/app", "elsewhere/build/app", true},
+        {"a link to a partial tree is passed over", {"run", "src:partial", "prefix/bin:link=src", "prefix/share/vantorel:full"}, "run", "prefix/bin", "prefix/share/vantorel", true},
+        {"a parent of the executable's folder (the build folder's program)", {"run", "repo:full", "repo/build/default/app"}, "run", "repo/build/default/app", "repo", true},
+        {"a partial parent is passed over for a complete one above it", {"run", "repo:full", "repo/build:partial", "repo/build/default/app"}, "run", "repo/build/default/app", "repo", true},
+        {"the installed data folder", {"run", "prefix/bin", "prefix/share/vantorel:full"}, "run", "prefix/bin", "prefix/share/vantorel", true},
+        {"an empty Content/ does not hide the installed data folder", {"run:empty", "prefix/bin", "prefix/share/vantorel:full"}, "run", "prefix/bin", "prefix/share/vantorel", true},
+        {"parents come before the installed data folder", {"run", "prefix:full", "prefix/share/vantorel:full", "prefix/bin"}, "run", "prefix/bin", "prefix", true},
+        {"only partial folders: the first of them, so the loaders name what is missing", {"run", "prefix/bin", "prefix:empty", "prefix/share/vantorel:partial"}, "run", "prefix/bin", "prefix", false},
+        {"only a partial working directory", {"run:partial", "elsewhere/bin"}, "run", "elsewhere/bin", "run", false},
+        {"nothing anywhere", {"run", "elsewhere/bin"}, "run", "elsewhere/bin", "-", false},
+        {"the executable's folder unknown", {"run:empty"}, "run", "", "run", false},
     };
     // clang-format on
     for (const Case& c : cases) {
         Tree tree;
-        tree.folders(c.folders);
-        if (std::string(c.what).starts_with("a file named")) {
-            std::ofstream(tree.at("repo/Content")) << "not a folder";
-        }
-        const fs::path exe = c.executable.empty() ? fs::path() : tree.at(c.executable);
-        const fs::path found =
-            content_files::findContentRoot(tree.at(c.workingDirectory), exe.parent_path());
-        if (c.expected == "-") {
-            // The scratch tree lies in the temporary folder, whose parents
-            // hold no Content/ folder either.
-            EXPECT_TRUE(found.empty()) << c.what << ": " << found;
-        } else {
-            EXPECT_EQ(found, tree.at(c.expected)) << c.what;
+        tree.make(c.folders);
+        const fs::path exeFolder =
+            c.executableFolder.empty() ? fs::path() : tree.at(c.executableFolder);
+        const content_files::ContentSearch search =
+            content_files::searchContent(tree.at(c.workingDirectory), exeFolder);
+        // The scratch tree lies in the temporary folder, whose parents hold no
+        // Content/ folder either.
+        EXPECT_EQ(search.root, c.expected == "-" ? fs::path() : tree.at(c.expected)) << c.what;
+        EXPECT_EQ(search.complete, c.complete) << c.what;
+        EXPECT_EQ(content_files::describeSearch(search).empty(), c.complete) << c.what;
+    }
+}
+
+TEST(ContentRoot, WhenNoFolderCountsTheReportNamesEachFolderTriedAndWhatItLacks) {
+    Tree tree;
+    tree.make({"run:empty", "prefix/bin:file", "prefix:partial"});
+    const content_files::ContentSearch search =
+        content_files::searchContent(tree.at("run"), tree.at("prefix/bin"));
+    std::string expected = "Content folders tried, none holding every file the program loads:\n";
+    expected += "  " + tree.at("run/Content").string() + ": no Models/bigship1.x\n";
+    expected += "  " + tree.at("prefix/bin/Content").string() + ": no such folder\n";
+    expected += "  " + tree.at("prefix/Content").string() + ": no Textures/floor_normal_map.dds\n";
+    // then the scratch tree and each of its parents, up to the root
+    for (fs::path folder = tree.at("");; folder = folder.parent_path()) {
+        expected += "  " + (folder / "Content").string() + ": no such folder\n";
+        if (folder == folder.root_path()) {
+            break;
         }
     }
+    expected += "  " + tree.at("prefix/share/vantorel/Content").string() + ": no such folder\n";
+    EXPECT_EQ(content_files::describeSearch(search), expected);
+    EXPECT_EQ(search.root, tree.at("run")) << "the first folder that has a Content/ at all";
 }
 
 TEST(ContentRoot, OnlyPathsUnderContentAreTakenFromTheRoot) {
