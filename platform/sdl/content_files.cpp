@@ -152,7 +152,8 @@ std::string describeSearch(const ContentSearch& search) {
     }
     std::string text = "Content folders tried, none holding every file the program loads:\n";
     for (const ContentCandidate& candidate : search.tried) {
-        text += "  " + utf8Path(candidate.contentFolder) + ": " + candidate.shortcoming + "\n";
+        text += "  " + utf8Path(fs::path(candidate.contentFolder).make_preferred()) + ": " +
+                candidate.shortcoming + "\n";
     }
     return text;
 }
