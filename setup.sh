@@ -16,6 +16,13 @@
 #                          draws, ROUNDS (default 3) rounds side by side, each run
 #                          on a private 1280x720 Xvfb at LP_NUM_THREADS=4: frame
 #                          statistics of both and their ratio
+#   ./setup.sh windows     install what is missing (mingw-w64, wine, NSIS), build the
+#                          third-party libraries and the program for 64-bit Windows,
+#                          and make build/windows/vantorel-VERSION-win64.zip and
+#                          vantorel-VERSION-win64-setup.exe (tools/third_party)
+#   ./setup.sh windows run the same, then start the unzipped program under wine
+#   ./setup.sh bench windows [ROUNDS]  the tour in the Linux program and in the
+#                          Windows program under wine, side by side, and their ratio
 #   ./setup.sh soak [MINUTES] [PRESET...]  random use of the program for MINUTES
 #                          (default 10) on each build (default: default and asan-ubsan),
 #                          its memory curve, failing on growth, a crash, a hang or a
@@ -58,9 +65,38 @@ install_missing() {
     fi
 }
 
+# The Windows build: the third-party libraries (kept between runs outside the
+# clone), the program, and its zip and installer in build/windows.
+build_windows() {
+    local prefix
+    prefix=$(bash "$root/tools/third_party/build.sh" x86_64-w64-mingw32 | tail -n1) || return 1
+    export VANTOREL_THIRD_PARTY_PREFIX=$prefix
+    build_preset windows || return 1
+    rm -f build/windows/vantorel-*-win64.zip build/windows/vantorel-*-win64-setup.exe
+    (cd build/windows && cpack >/dev/null) || return 1
+    say "made $(ls build/windows/vantorel-*-win64.zip) and $(ls build/windows/vantorel-*-win64-setup.exe)"
+}
+
+# The Windows tests: the unit and fake-based suites cross-built and run under
+# wine on a prefix of their own, then the zip and the installer driven from
+# Linux under wine on private Xvfb screens (the windows-e2e test preset).
+test_windows() {
+    build_windows || return 1
+    build_preset windows-test || return 1
+    export WINEPREFIX=$root/build/windows-test/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+    # One wine server for the whole run, so each test's start is short.
+    wineserver -p 30
+    local status=0
+    ctest --preset windows-test -j "$(nproc)" || status=1
+    wineserver -k || true
+    unset WINEPREFIX
+    with_display ctest --preset windows-e2e || status=1
+    return "$status"
+}
+
 build_preset() {
-    cmake --preset "$1" >/dev/null
-    cmake --build --preset "$1" -j "$(nproc)"
+    cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$(nproc)"
 }
 
 # Runs a command with an X display: the current one, or a private Xvfb screen.
@@ -167,6 +203,7 @@ run_test_passes() {
     fi
     ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
     run_soak asan-ubsan 2 || failed+=(soak)
+    test_windows || failed+=(windows)
     test_web || failed+=(web)
     if [ ${#failed[@]} -gt 0 ]; then
         say "failed: ${failed[*]}"
@@ -186,7 +223,7 @@ web)
 test)
     install_missing_packages tools/packages-run.txt tools/packages-test.txt
     if [ "$variant" != quick ]; then
-        install_missing_packages tools/packages-web.txt
+        install_missing_packages tools/packages-windows.txt tools/packages-web.txt
         install_missing_node
     fi
     ;;
@@ -194,6 +231,7 @@ package)
     install_missing_packages tools/packages-run.txt
     install_missing lintian
     ;;
+windows) install_missing_packages tools/packages-run.txt tools/packages-windows.txt ;;
 *) install_missing_packages tools/packages-run.txt tools/packages-test.txt ;;
 esac
 
@@ -239,6 +277,28 @@ web)
     fi
     say "the page is in build/web (./setup.sh web serves it on http://127.0.0.1:8080/)"
     ;;
+windows)
+    build_windows
+    if [ "$variant" = run ]; then
+        unpacked=$root/build/windows/unpacked
+        rm -rf "$unpacked"
+        mkdir -p "$unpacked"
+        (cd "$unpacked" && unzip -q "$(ls "$root"/build/windows/vantorel-*-win64.zip)")
+        exe=$(ls "$unpacked"/vantorel-*-win64/vantorel.exe)
+        export WINEPREFIX=$root/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        export VANTOREL_WINDOWS_EXE=$exe
+        # The program's folder as the working directory: as a double click starts it.
+        cd "$(dirname "$exe")"
+        if [ -n "${DISPLAY:-}" ]; then
+            say "starting $exe under wine"
+            exec wine "$exe"
+        else
+            say "no display: running $exe under wine on Xvfb"
+            exec bash "$root/tools/run_headless.sh" "$root/tools/windows/wine_program.sh" \
+                "$root/build/windows-run.png"
+        fi
+    fi
+    ;;
 soak)
     # ./setup.sh soak [MINUTES] [PRESET...]: MINUTES (default 10) of random use
     # of each build named (default: the default and the asan-ubsan build).
@@ -267,6 +327,20 @@ fuzz)
     exec bash "$root/tools/run_fuzzers.sh" "$root/build/fuzz" "${2:-10}" "$jobs"
     ;;
 bench)
+    if [ "$variant" = windows ]; then
+        # ./setup.sh bench windows [ROUNDS]: the Linux program against the
+        # Windows one under wine.
+        cmake --preset default >/dev/null
+        cmake --build --preset default -j "$(nproc)" --target vantorel
+        install_missing_packages tools/packages-windows.txt
+        build_windows
+        unpacked=$root/build/windows/unpacked
+        rm -rf "$unpacked" && mkdir -p "$unpacked"
+        (cd "$unpacked" && unzip -q "$(ls "$root"/build/windows/vantorel-*-win64.zip)")
+        say "benchmark tour: bench/tour/tour.vses, LP_NUM_THREADS=4, 1280x720, Linux and Windows under wine"
+        exec bash "$root/bench/tour/compare_with_windows.sh" "$root/build/default" \
+            "$(ls "$unpacked"/vantorel-*-win64/vantorel.exe)" "${3:-3}"
+    fi
     # The program and the plain loop from one build, so both have the same
     # compiler flags (the default preset's are the program preset's).
     cmake --preset default >/dev/null

@@ -24,7 +24,8 @@ set(VANTOREL_TEST_PROCESSORS 4 CACHE STRING
 
 # vantorel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [SHOWS_WINDOWS]
 #                   [OWN_PROCESSORS] [PROCESSORS n] [SECONDS n])
-# A GoogleTest executable registered with CTest. DISPLAY marks tests that need an
+# A GoogleTest executable registered with CTest, of the sources not named for
+# another target. DISPLAY marks tests that need an
 # X display (the test command provides one under Xvfb when none is set);
 # SHOWS_WINDOWS marks display tests that show windows and depend on which one
 # has the focus, so they take turns on the shared display. Tests labelled e2e,
@@ -43,6 +44,13 @@ function(vantorel_add_test)
   if(EMSCRIPTEN AND (T_DISPLAY OR T_SHOWS_WINDOWS OR "e2e" IN_LIST T_LABELS))
     return() # node has no display; tests/web runs the page in a browser
   endif()
+  # Cross-built for Windows, the tests that need a display and the end-to-end
+  # tests are left to the native build, which drives the Windows program
+  # itself (tests/windows).
+  if(WIN32 AND (T_DISPLAY OR "e2e" IN_LIST T_LABELS))
+    return()
+  endif()
+  vantorel_keep_this_targets_files(T_SOURCES)
   add_executable(${T_NAME} ${T_SOURCES})
   vantorel_warnings(${T_NAME})
   # The program's layers top down, ahead of the platform implementation they call.
@@ -83,11 +91,17 @@ function(vantorel_add_test)
   if(T_SECONDS)
     list(APPEND sharing COST ${T_SECONDS})
   endif()
+  set(discovery "")
+  if(CMAKE_CROSSCOMPILING)
+    # Cross-built tests are listed through the emulator (wine) when CTest
+    # runs, not after each link.
+    set(discovery DISCOVERY_MODE PRE_TEST)
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${VANTOREL_SOURCE_ROOT}
     PROPERTIES LABELS "${labels}" ${sharing}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60 ${discovery})
 endfunction()
 
 # vantorel_add_fuzzer(NAME name SOURCES ... LIBS ... SEEDS dir-or-file ... [MAX_LEN bytes]
@@ -133,9 +147,9 @@ endfunction()
 
 # What differs between targets lives in files named for the target
 # (foo_windows.cpp, foo_posix.cpp, foo_linux.cpp, foo_web.cpp; foo_desktop.cpp
-# for Linux and Windows alike, against the browser). Each target builds the
-# files named for it, and none named for another. The browser's C library is
-# POSIX's.
+# for Linux and Windows alike, against the browser; their tests
+# foo_windows_test.cpp ...). Each target builds the files named for it, and
+# none named for another. The browser's C library is POSIX's.
 set(VANTOREL_FILE_TARGETS windows posix linux web desktop)
 if(WIN32)
   set(VANTOREL_THIS_TARGET windows desktop)
@@ -152,7 +166,7 @@ function(vantorel_keep_this_targets_files list_var)
     get_filename_component(stem ${file} NAME_WE)
     set(keep ON)
     foreach(name ${VANTOREL_FILE_TARGETS})
-      if(stem MATCHES "_${name}$" AND NOT name IN_LIST VANTOREL_THIS_TARGET)
+      if(stem MATCHES "_${name}(_test)?$" AND NOT name IN_LIST VANTOREL_THIS_TARGET)
         set(keep OFF)
       endif()
     endforeach()

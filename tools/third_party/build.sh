@@ -12,7 +12,6 @@
 # Each package is built once per version and per build recipe: a stamp in the
 # prefix records both, so a second run only compares stamps.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 target=${1:?usage: build.sh TARGET [PACKAGE...]}
 shift
 packages=("$@")
@@ -109,10 +108,17 @@ source_versions() {
 # and checked against the .dsc's hashes, is unpacked alone: the build then
 # lacks Debian's patches, and says so.
 unpack_upstream_only() {
-    local package=$1 version=$2 folder=$3 dsc orig line
-    dsc=$(ls "$work/src/$package"/*.dsc 2>/dev/null | head -n1)
-    orig=$(ls "$work/src/$package"/*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -n1)
-    [ -n "$dsc" ] && [ -n "$orig" ] || fail "apt-get source $package=$version failed"
+    local package=$1 version=$2 folder=$3 dsc="" orig="" file line
+    for file in "$work/src/$package"/*.dsc "$work/src/$package"/*.orig.tar.*; do
+        case $file in
+        *.dsc) dsc=$file ;;
+        *.asc) ;;
+        *.orig.tar.*) orig=$file ;;
+        esac
+    done
+    if [ ! -f "$dsc" ] || [ ! -f "$orig" ]; then
+        fail "apt-get source $package=$version failed"
+    fi
     line=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" | grep " $(basename "$orig")\$" || true)
     [ -n "$line" ] && [ "$(echo "$line" | awk '{print $1}')" = "$(sha256sum "$orig" | cut -d' ' -f1)" ] ||
         fail "the upstream tarball of $package does not match its .dsc"
@@ -149,7 +155,7 @@ fetch_source() {
 
 mingw=x86_64-w64-mingw32
 
-x86_64_w64_mingw32_packages() { echo libsdl2 freetype libepoxy googletest; }
+x86_64_w64_mingw32_packages() { echo libsdl2 freetype libepoxy googletest libstb; }
 
 x86_64_w64_mingw32_check() {
     local tool
@@ -162,6 +168,7 @@ x86_64_w64_mingw32_check() {
 
 # A CMake toolchain for the library builds (the project has its own in cmake/).
 x86_64_w64_mingw32_cmake() {
+    rm -rf build # a changed recipe starts from a fresh cache
     cmake -S . -B build -G Ninja \
         -DCMAKE_SYSTEM_NAME=Windows \
         -DCMAKE_SYSTEM_PROCESSOR=x86_64 \
@@ -195,11 +202,14 @@ x86_64_w64_mingw32_build_libsdl2() {
         -DSDL_ATOMIC=ON
 }
 
-# FreeType, static, reading TrueType and OpenType faces only: no zlib, bzip2,
-# PNG, HarfBuzz or Brotli.
+# FreeType, static, reading TrueType and OpenType faces: no bzip2, PNG,
+# HarfBuzz or Brotli. Its gzip reader uses mingw-w64's static zlib, the one
+# the program links, rather than a copy of its own whose symbols would clash.
 x86_64_w64_mingw32_build_freetype() {
     x86_64_w64_mingw32_cmake \
-        -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+        -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY=/usr/$mingw/lib/libz.a \
+        -DZLIB_INCLUDE_DIR=/usr/$mingw/include \
+        -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
@@ -232,6 +242,25 @@ EOF
 x86_64_w64_mingw32_build_googletest() {
     x86_64_w64_mingw32_cmake -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
 }
+
+# stb: the headers and a stb.pc as Debian's libstb-dev has them (the build
+# machine's copy lies among its own headers, out of a cross build's reach),
+# and a static libstb with the image writer the tests make fixtures with (the
+# program compiles the parts it uses itself). CC: the target's C compiler.
+install_stb() {
+    local cc=$1 ar=$2
+    mkdir -p "$prefix/include/stb" "$prefix/lib/pkgconfig"
+    cp stb_*.h "$prefix/include/stb/"
+    printf '#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image_write.h"\n' >stb_image_write.c
+    "$cc" -O2 -c stb_image_write.c -o stb_image_write.o
+    rm -f "$prefix/lib/libstb.a"
+    "$ar" rcs "$prefix/lib/libstb.a" stb_image_write.o
+    printf '%s\n' "prefix=$prefix" 'includedir=${prefix}/include/stb' 'libdir=${prefix}/lib' '' \
+        'Name: stb' 'Description: single-file public domain libraries for C/C++' 'Version: 0.0' \
+        'Libs: -L${libdir} -lstb' 'Cflags: -I${includedir}' >"$prefix/lib/pkgconfig/stb.pc"
+}
+
+x86_64_w64_mingw32_build_libstb() { install_stb $mingw-gcc-posix $mingw-ar; }
 
 # The browser (emscripten). Its own ports of these libraries download their
 # sources at build time, so they are built here like the others; zlib too,
