@@ -31,7 +31,7 @@ set(VANTOREL_TEST_PROCESSORS 4 CACHE STRING
 # has the focus, so they take turns on the shared display. Tests labelled e2e,
 # and those marked OWN_PROCESSORS, ask CTest for VANTOREL_TEST_PROCESSORS
 # processors of their own, or PROCESSORS (tests/e2e/test_processors.h binds
-# to them); the largest number asked sizes the resource spec (tests/).
+# to them); the largest number asked sizes the resource file (tests/).
 # SECONDS is about how long each of its tests takes (end-to-end tests: 20 by
 # default): ctest starts the longest first when it has no timings of its own
 # yet (a fresh build), so they do not end the run alone.

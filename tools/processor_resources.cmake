@@ -1,4 +1,4 @@
-# Writes a CTest resource spec file listing the processors this process may run
+# Writes a CTest resource file listing the processors this process may run
 # on (its affinity mask, so `taskset -c 0-3 ctest ...` gives the tests four), as
 # resources of type "cpus", one slot each. End-to-end tests ask for a few
 # groups of one slot (cmake/Vantorel.cmake), so each gets processors of its
@@ -54,15 +54,15 @@ foreach(processor IN LISTS processors)
   list(APPEND entries "    {\"id\": \"${processor}\", \"slots\": ${slots}}")
 endforeach()
 list(JOIN entries ",\n" entries)
-set(spec "{\n  \"version\": {\"major\": 1, \"minor\": 0},\n  \"local\": [{\"cpus\": [\n${entries}\n  ]}]\n}\n")
+set(resources "{\n  \"version\": {\"major\": 1, \"minor\": 0},\n  \"local\": [{\"cpus\": [\n${entries}\n  ]}]\n}\n")
 # Written only when it changes, and renamed into place, so that a ctest run
 # beside this one reads a whole file.
 set(old "")
 if(EXISTS "${OUTPUT}")
   file(READ "${OUTPUT}" old)
 endif()
-if(NOT old STREQUAL spec)
+if(NOT old STREQUAL resources)
   string(RANDOM LENGTH 8 suffix)
-  file(WRITE "${OUTPUT}.${suffix}" "${spec}")
+  file(WRITE "${OUTPUT}.${suffix}" "${resources}")
   file(RENAME "${OUTPUT}.${suffix}" "${OUTPUT}")
 endif()

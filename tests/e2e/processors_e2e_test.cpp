@@ -19,7 +19,7 @@
 namespace {
 
 // Outside CTest's allocation (the test run alone, or ctest without the
-// resource spec) the test gives itself the highest processor of its mask, so
+// resource file) the test gives itself the highest processor of its mask, so
 // the binding is checked in every run. Set before main, before the harness
 // reads the variables.
 const bool ownAllocation = [] {

@@ -1,6 +1,6 @@
 #pragma once
 // The processors an end-to-end test's programs run on. Under CTest with a
-// resource spec (tools/processor_resources.cmake), each test is given a few
+// resource file (tools/processor_resources.cmake), each test is given a few
 // processors of its own (CTEST_RESOURCE_GROUP_<n>_CPUS); everything the harness
 // starts is bound to them, so the programs of tests running side by side never
 // share a processor (each binds its main thread to the lowest one it may use).
