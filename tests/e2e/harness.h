@@ -145,6 +145,9 @@ class Program {
     bool buttonUp(int button);
     bool wheel(int notches); // positive: away from the user
 
+    // On Wayland: the X focus to weston's window and a left click where
+    // weston's pointer is (the program's window unless a test moved it away),
+    // which makes weston hand its keyboard to the program.
     bool focusProgram();
     bool focusElsewhere(); // a window of the harness's own takes the focus
     bool hasFocus() const;
