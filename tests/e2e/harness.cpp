@@ -374,6 +374,10 @@ std::optional<WindowGeometry> Compositor::clientArea() const {
     return WindowGeometry{columns->first, rows->first, columns->second, rows->second};
 }
 
+bool Compositor::loseKeyboard() const {
+    return ok() && XSession(display_).sendFocusOut(window_);
+}
+
 std::string Compositor::log() const {
     return failure_ + "\n" + readFile(runtimeDirectory_ + "/weston.log");
 }

@@ -81,6 +81,10 @@ class Compositor {
     // client's window; the whole screen in full screen), ignoring the
     // pointer; nullopt when there is none.
     std::optional<WindowGeometry> clientArea() const;
+    // Leaves weston's keyboard with no window while the X focus stays on
+    // weston's window, as when weston misses the FocusIn of a focus change
+    // (it drops one whose KeymapNotify comes in a later read).
+    bool loseKeyboard() const;
     std::string log() const;
 
   private:
