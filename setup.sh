@@ -2,7 +2,10 @@
 # Sets up, builds and runs Vantorel.
 #   ./setup.sh run         install what is missing, build the program alone, start it
 #   ./setup.sh test        install what is missing, build, run every test
-#   ./setup.sh test quick  the same, without the sanitizer and fuzzing passes
+#   ./setup.sh test quick  the same, without the sanitizer, fuzzing and browser passes
+#   ./setup.sh web         install what is missing, build the browser build (build/web)
+#                          and serve it on http://127.0.0.1:8080/
+#   ./setup.sh web build   the same, without serving it
 #   ./setup.sh check       formatting, naming and braces, headers that compile alone
 #   ./setup.sh package     build the program alone, make its Debian package and
 #                          check it with lintian (no errors, no warnings)
@@ -13,6 +16,13 @@
 #                          draws, ROUNDS (default 3) rounds side by side, each run
 #                          on a private 1280x720 Xvfb at LP_NUM_THREADS=4: frame
 #                          statistics of both and their ratio
+#   ./setup.sh windows     install what is missing (mingw-w64, wine, NSIS), build the
+#                          third-party libraries and the program for 64-bit Windows,
+#                          and make build/windows/vantorel-VERSION-win64.zip and
+#                          vantorel-VERSION-win64-setup.exe (tools/third_party)
+#   ./setup.sh windows run the same, then start the unzipped program under wine
+#   ./setup.sh bench windows [ROUNDS]  the tour in the Linux program and in the
+#                          Windows program under wine, side by side, and their ratio
 #   ./setup.sh soak [MINUTES] [PRESET...]  random use of the program for MINUTES
 #                          (default 10) on each build (default: default and asan-ubsan),
 #                          its memory curve, failing on growth, a crash, a hang or a
@@ -55,9 +65,38 @@ install_missing() {
     fi
 }
 
+# The Windows build: the third-party libraries (kept between runs outside the
+# clone), the program, and its zip and installer in build/windows.
+build_windows() {
+    local prefix
+    prefix=$(bash "$root/tools/third_party/build.sh" x86_64-w64-mingw32 | tail -n1) || return 1
+    export VANTOREL_THIRD_PARTY_PREFIX=$prefix
+    build_preset windows || return 1
+    rm -f build/windows/vantorel-*-win64.zip build/windows/vantorel-*-win64-setup.exe
+    (cd build/windows && cpack >/dev/null) || return 1
+    say "made $(ls build/windows/vantorel-*-win64.zip) and $(ls build/windows/vantorel-*-win64-setup.exe)"
+}
+
+# The Windows tests: the unit and fake-based suites cross-built and run under
+# wine on a prefix of their own, then the zip and the installer driven from
+# Linux under wine on private Xvfb screens (the windows-e2e test preset).
+test_windows() {
+    build_windows || return 1
+    build_preset windows-test || return 1
+    export WINEPREFIX=$root/build/windows-test/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+    # One wine server for the whole run, so each test's start is short.
+    wineserver -p 30
+    local status=0
+    ctest --preset windows-test -j "$(nproc)" || status=1
+    wineserver -k || true
+    unset WINEPREFIX
+    with_display ctest --preset windows-e2e || status=1
+    return "$status"
+}
+
 build_preset() {
-    cmake --preset "$1" >/dev/null
-    cmake --build --preset "$1" -j "$(nproc)"
+    cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$(nproc)"
 }
 
 # Runs a command with an X display: the current one, or a private Xvfb screen.
@@ -79,14 +118,120 @@ run_soak() {
         bash "$root/tools/soak/soak.sh" "$root/build/$preset/app/vantorel" "$minutes"
 }
 
+# node and npm for the browser build, from Debian where the commands are
+# missing: a machine with node from elsewhere keeps it (Debian's npm would
+# conflict with it).
+install_missing_node() {
+    local list=()
+    command -v node >/dev/null 2>&1 || list+=(nodejs)
+    command -v npm >/dev/null 2>&1 || list+=(npm)
+    [ ${#list[@]} -eq 0 ] && return 0
+    install_missing "${list[@]}"
+}
+
+# The browser build into build/web: the third-party libraries for it first
+# (built once, then kept: tools/third_party/build.sh), then the page.
+build_web() {
+    local prefix
+    prefix=$(bash "$root/tools/third_party/build.sh" wasm32-emscripten | tail -n1) || return 1
+    export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+    cmake --preset web -DVANTOREL_THIRD_PARTY_PREFIX="$prefix" >/dev/null || return 1
+    cmake --build --preset web -j "$(nproc)" || return 1
+    web_prefix=$prefix
+}
+
+# The browser's tests: the logic and fake-based suites under node, then the
+# page in headless Chromium (puppeteer-core and pngjs from npm, into the build
+# folder, as tests/web/package-lock.json pins them).
+test_web() {
+    build_web || return 1
+    cmake --preset web-test -DVANTOREL_THIRD_PARTY_PREFIX="$web_prefix" >/dev/null || return 1
+    cmake --build --preset web-test -j "$(nproc)" || return 1
+    cp tests/web/package.json tests/web/package-lock.json build/web-test/ || return 1
+    (cd build/web-test && npm ci --no-audit --no-fund --loglevel=error) || return 1
+    ctest --preset web-test -j "$(nproc)"
+}
+# The processors this process may use, one id a line (its affinity mask).
+own_processors() {
+    local list range
+    list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+    for range in ${list//,/ }; do
+        if [[ $range == *-* ]]; then seq "${range%-*}" "${range#*-}"; else echo "$range"; fi
+    done
+}
+
+# "3,4,5" from the ids given.
+processor_list() { local IFS=,; echo "$*"; }
+
+# Runs a command with the processors given (a list for taskset -c).
+on_processors() {
+    local processors=$1
+    shift
+    (taskset -cp "$processors" "$BASHPID" >/dev/null && "$@")
+}
+
+# The test passes after the builds: the default tests, the sanitizer tests
+# (not the end-to-end ones), the fuzzers for 20 s each and two minutes of
+# random use of the sanitizer build with its memory watched, then the browser
+# build's tests. With nine
+# processors or more, the sanitizer tests run on three of their own, under an
+# Xvfb of their own, beside the default tests on the rest (each pass's longest
+# test, the thousand GL resets, mostly waits on the X server); with fewer, one
+# after the other. The soak comes last, alone on every processor: its memory
+# curve wants a fast program (on three processors the sanitizer build's
+# allocator is still filling its quarantine after two minutes). Fails when
+# any pass fails.
+run_test_passes() {
+    local processors failed=()
+    mapfile -t processors < <(own_processors)
+    if [ ${#processors[@]} -lt 9 ]; then
+        with_display ctest --preset default -j "$(nproc)" || failed+=(default)
+        with_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
+    else
+        local asan_on default_on asan_pid
+        asan_on=$(processor_list "${processors[@]:0:3}")
+        default_on=$(processor_list "${processors[@]:3}")
+        say "side by side: the default tests on processors $default_on, the sanitizer tests on $asan_on"
+        on_processors "$asan_on" xvfb-run -a -s "-screen 0 1920x1080x24" \
+            ctest --preset asan-ubsan -j 3 >"$root/build/asan-ubsan/tests.log" 2>&1 &
+        asan_pid=$!
+        on_processors "$default_on" with_display ctest --preset default -j $((${#processors[@]} - 3)) ||
+            failed+=(default)
+        wait "$asan_pid" || failed+=(asan-ubsan)
+        say "the sanitizer tests (build/asan-ubsan/tests.log):"
+        cat "$root/build/asan-ubsan/tests.log"
+    fi
+    ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
+    run_soak asan-ubsan 2 || failed+=(soak)
+    test_windows || failed+=(windows)
+    test_web || failed+=(web)
+    if [ ${#failed[@]} -gt 0 ]; then
+        say "failed: ${failed[*]}"
+        return 1
+    fi
+}
+
 # Running and packaging need only the run packages; every other mode (the
 # tests and everything built with them) needs the test packages as well.
+mkdir -p build
 case "$mode" in
 run) install_missing_packages tools/packages-run.txt ;;
+web)
+    install_missing_packages tools/packages-run.txt tools/packages-web.txt
+    install_missing_node
+    ;;
+test)
+    install_missing_packages tools/packages-run.txt tools/packages-test.txt
+    if [ "$variant" != quick ]; then
+        install_missing_packages tools/packages-windows.txt tools/packages-web.txt
+        install_missing_node
+    fi
+    ;;
 package)
     install_missing_packages tools/packages-run.txt
     install_missing lintian
     ;;
+windows) install_missing_packages tools/packages-run.txt tools/packages-windows.txt ;;
 *) install_missing_packages tools/packages-run.txt tools/packages-test.txt ;;
 esac
 
@@ -115,15 +260,43 @@ package)
     ;;
 test)
     build_preset default
-    with_display ctest --preset default -j "$(nproc)"
-    if [ "$variant" != quick ]; then
+    if [ "$variant" = quick ]; then
+        with_display ctest --preset default -j "$(nproc)"
+    else
         build_preset asan-ubsan
-        with_display ctest --preset asan-ubsan -j "$(nproc)"
         cmake --preset fuzz >/dev/null
         cmake --build --preset fuzz -j "$(nproc)"
-        ctest --preset fuzz -j "$(nproc)"
-        # Two minutes of random use of the sanitizer build, memory watched.
-        run_soak asan-ubsan 2
+        run_test_passes
+    fi
+    ;;
+web)
+    build_web
+    if [ "$variant" != build ]; then
+        say "serving build/web on http://127.0.0.1:8080/ (Ctrl+C ends it)"
+        exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$root/build/web"
+    fi
+    say "the page is in build/web (./setup.sh web serves it on http://127.0.0.1:8080/)"
+    ;;
+windows)
+    build_windows
+    if [ "$variant" = run ]; then
+        unpacked=$root/build/windows/unpacked
+        rm -rf "$unpacked"
+        mkdir -p "$unpacked"
+        (cd "$unpacked" && unzip -q "$(ls "$root"/build/windows/vantorel-*-win64.zip)")
+        exe=$(ls "$unpacked"/vantorel-*-win64/vantorel.exe)
+        export WINEPREFIX=$root/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        export VANTOREL_WINDOWS_EXE=$exe
+        # The program's folder as the working directory: as a double click starts it.
+        cd "$(dirname "$exe")"
+        if [ -n "${DISPLAY:-}" ]; then
+            say "starting $exe under wine"
+            exec wine "$exe"
+        else
+            say "no display: running $exe under wine on Xvfb"
+            exec bash "$root/tools/run_headless.sh" "$root/tools/windows/wine_program.sh" \
+                "$root/build/windows-run.png"
+        fi
     fi
     ;;
 soak)
@@ -154,6 +327,20 @@ fuzz)
     exec bash "$root/tools/run_fuzzers.sh" "$root/build/fuzz" "${2:-10}" "$jobs"
     ;;
 bench)
+    if [ "$variant" = windows ]; then
+        # ./setup.sh bench windows [ROUNDS]: the Linux program against the
+        # Windows one under wine.
+        cmake --preset default >/dev/null
+        cmake --build --preset default -j "$(nproc)" --target vantorel
+        install_missing_packages tools/packages-windows.txt
+        build_windows
+        unpacked=$root/build/windows/unpacked
+        rm -rf "$unpacked" && mkdir -p "$unpacked"
+        (cd "$unpacked" && unzip -q "$(ls "$root"/build/windows/vantorel-*-win64.zip)")
+        say "benchmark tour: bench/tour/tour.vses, LP_NUM_THREADS=4, 1280x720, Linux and Windows under wine"
+        exec bash "$root/bench/tour/compare_with_windows.sh" "$root/build/default" \
+            "$(ls "$unpacked"/vantorel-*-win64/vantorel.exe)" "${3:-3}"
+    fi
     # The program and the plain loop from one build, so both have the same
     # compiler flags (the default preset's are the program preset's).
     cmake --preset default >/dev/null
@@ -162,7 +349,7 @@ bench)
     exec bash "$root/bench/tour/compare_with_plain_gl.sh" "$root/build/default" "${2:-3}"
     ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | check | package | fuzz [MINUTES] | bench [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
+    echo "usage: ./setup.sh run | test [quick] | web [build] | check | package | fuzz [MINUTES] | bench [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
     exit 2
     ;;
 esac

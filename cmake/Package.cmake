@@ -1,3 +1,7 @@
+if(WIN32)
+  include(PackageWindows)
+  return()
+endif()
 # The Debian package (`cpack -G DEB` in a build folder, or `./setup.sh package`):
 # everything `cmake --install` installs, under /usr. Its dependencies on
 # shared libraries come from dpkg-shlibdeps; what the program opens at run

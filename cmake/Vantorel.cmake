@@ -17,16 +17,40 @@ function(vantorel_add_subdirectories)
   endforeach()
 endfunction()
 
-# vantorel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [SHOWS_WINDOWS])
-# A GoogleTest executable registered with CTest. DISPLAY marks tests that need an
+# How many processors of its own each end-to-end test's programs run on, when
+# CTest hands out processors (tools/processor_resources.cmake).
+set(VANTOREL_TEST_PROCESSORS 4 CACHE STRING
+  "Processors each end-to-end test is given when tests run side by side")
+
+# vantorel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [SHOWS_WINDOWS]
+#                   [OWN_PROCESSORS] [PROCESSORS n] [SECONDS n])
+# A GoogleTest executable registered with CTest, of the sources not named for
+# another target. DISPLAY marks tests that need an
 # X display (the test command provides one under Xvfb when none is set);
 # SHOWS_WINDOWS marks display tests that show windows and depend on which one
-# has the focus, so they take turns on the shared display.
+# has the focus, so they take turns on the shared display. Tests labelled e2e,
+# and those marked OWN_PROCESSORS, ask CTest for VANTOREL_TEST_PROCESSORS
+# processors of their own, or PROCESSORS (tests/e2e/test_processors.h binds
+# to them); the largest number asked sizes the resource spec (tests/).
+# SECONDS is about how long each of its tests takes (end-to-end tests: 20 by
+# default): ctest starts the longest first when it has no timings of its own
+# yet (a fresh build), so they do not end the run alone.
 function(vantorel_add_test)
-  cmake_parse_arguments(T "DISPLAY;SHOWS_WINDOWS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;SHOWS_WINDOWS;OWN_PROCESSORS" "NAME;PROCESSORS;SECONDS"
+    "SOURCES;LIBS;LABELS" ${ARGN})
   if(VANTOREL_FUZZ)
     return()
   endif()
+  if(EMSCRIPTEN AND (T_DISPLAY OR T_SHOWS_WINDOWS OR "e2e" IN_LIST T_LABELS))
+    return() # node has no display; tests/web runs the page in a browser
+  endif()
+  # Cross-built for Windows, the tests that need a display and the end-to-end
+  # tests are left to the native build, which drives the Windows program
+  # itself (tests/windows).
+  if(WIN32 AND (T_DISPLAY OR "e2e" IN_LIST T_LABELS))
+    return()
+  endif()
+  vantorel_keep_this_targets_files(T_SOURCES)
   add_executable(${T_NAME} ${T_SOURCES})
   vantorel_warnings(${T_NAME})
   # The program's layers top down, ahead of the platform implementation they call.
@@ -42,20 +66,42 @@ function(vantorel_add_test)
   if(NOT labels)
     set(labels logic)
   endif()
-  # The program binds its main thread to the lowest processor, so two programs
-  # started side by side would share one processor and miss each other's key
-  # presses: end-to-end tests take turns.
-  set(lock "")
-  if("e2e" IN_LIST labels)
-    set(lock RESOURCE_LOCK first_processor)
-  elseif(T_SHOWS_WINDOWS)
-    set(lock RESOURCE_LOCK shared_display_focus)
+  # The program binds its main thread to the lowest processor it may use, so
+  # two programs started side by side on the same processors would share one
+  # and miss each other's key presses: each end-to-end test gets processors of
+  # its own, one slot on each of VANTOREL_TEST_PROCESSORS processors, and
+  # counts as that many of ctest's -j jobs.
+  set(sharing "")
+  if("e2e" IN_LIST labels OR T_OWN_PROCESSORS OR T_PROCESSORS)
+    if(NOT T_PROCESSORS)
+      set(T_PROCESSORS ${VANTOREL_TEST_PROCESSORS})
+    endif()
+    set(sharing RESOURCE_GROUPS "${T_PROCESSORS},cpus:1" PROCESSORS ${T_PROCESSORS})
+    get_property(largest GLOBAL PROPERTY VANTOREL_LARGEST_PROCESSOR_ASK)
+    if(NOT largest OR T_PROCESSORS GREATER largest)
+      set_property(GLOBAL PROPERTY VANTOREL_LARGEST_PROCESSOR_ASK ${T_PROCESSORS})
+    endif()
+  endif()
+  if(T_SHOWS_WINDOWS)
+    list(APPEND sharing RESOURCE_LOCK shared_display_focus)
+  endif()
+  if(NOT T_SECONDS AND "e2e" IN_LIST labels)
+    set(T_SECONDS 20)
+  endif()
+  if(T_SECONDS)
+    list(APPEND sharing COST ${T_SECONDS})
+  endif()
+  set(discovery "")
+  if(CMAKE_CROSSCOMPILING)
+    # Cross-built tests are listed through the emulator (wine) when CTest
+    # runs, not after each link.
+    set(discovery DISCOVERY_MODE PRE_TEST)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${VANTOREL_SOURCE_ROOT}
-    PROPERTIES LABELS "${labels}" ${lock}
-    DISCOVERY_TIMEOUT 60)
+    PROPERTIES LABELS "${labels}" ${sharing}
+    DISCOVERY_TIMEOUT 60 ${discovery})
 endfunction()
 
 # vantorel_add_fuzzer(NAME name SOURCES ... LIBS ... SEEDS dir-or-file ... [MAX_LEN bytes]
@@ -99,13 +145,46 @@ function(vantorel_add_fuzzer)
     CONTENT "binary $<TARGET_FILE:${F_NAME}>\nmax_len ${F_MAX_LEN}\n${seed_lines}\n")
 endfunction()
 
+# What differs between targets lives in files named for the target
+# (foo_windows.cpp, foo_posix.cpp, foo_linux.cpp, foo_web.cpp; foo_desktop.cpp
+# for Linux and Windows alike, against the browser; their tests
+# foo_windows_test.cpp ...). Each target builds the files named for it, and
+# none named for another. The browser's C library is POSIX's.
+set(VANTOREL_FILE_TARGETS windows posix linux web desktop)
+if(WIN32)
+  set(VANTOREL_THIS_TARGET windows desktop)
+elseif(EMSCRIPTEN)
+  set(VANTOREL_THIS_TARGET web posix)
+else()
+  set(VANTOREL_THIS_TARGET posix linux desktop)
+endif()
+
+# Removes from the list variable LIST_VAR the files named for other targets.
+function(vantorel_keep_this_targets_files list_var)
+  set(kept "")
+  foreach(file ${${list_var}})
+    get_filename_component(stem ${file} NAME_WE)
+    set(keep ON)
+    foreach(name ${VANTOREL_FILE_TARGETS})
+      if(stem MATCHES "_${name}(_test)?$" AND NOT name IN_LIST VANTOREL_THIS_TARGET)
+        set(keep OFF)
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${list_var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # vantorel_library(NAME name [LIBS ...] [EXCLUDE file ...])
-# A static library of every .cpp in the current folder but the excluded ones (an
-# interface library while the folder has none yet), with the repository root on
-# the include path.
+# A static library of every .cpp in the current folder but the excluded ones and
+# those named for another target (an interface library while the folder has
+# none yet), with the repository root on the include path.
 function(vantorel_library)
   cmake_parse_arguments(L "" "NAME" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  vantorel_keep_this_targets_files(sources)
   foreach(e ${L_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${e})
   endforeach()

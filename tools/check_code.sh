@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The conventions of docs/conventions.md, checked on every source file of ours:
-# formatting (clang-format), naming and braces (clang-tidy, .clang-tidy), and
-# every header compiling on its own. The includes between the layers are
+# formatting (clang-format), naming and braces (clang-tidy, .clang-tidy), no
+# test of the operating system outside files named for a target, and every
+# header compiling on its own. The includes between the layers are
 # checked by the tests (tests/layers). Usage: tools/check_code.sh [BUILD_DIR]
 # (default build/default, configured with the default preset when missing).
 set -euo pipefail
@@ -40,6 +41,18 @@ if grep -nE '(^|[^:A-Za-z0-9_])k[A-Z][a-z][A-Za-z0-9]*' "${files[@]}" | grep -v 
     echo "the names above carry a k prefix; constants are named like variables"
     status=1
 fi
+# What differs between targets lives in files named for the target
+# (foo_windows.cpp, foo_posix.cpp, foo_linux.cpp, foo_web.cpp), chosen by
+# CMake: a test of the operating system anywhere else is refused.
+target_macros='_WIN32|_WIN64|__MINGW32__|__MINGW64__|__CYGWIN__|__EMSCRIPTEN__|__linux__|__linux|__gnu_linux__|__unix__|__unix|__APPLE__'
+for f in "${files[@]}"; do
+    stem=$(basename "${f%.*}")
+    [[ $stem =~ _(windows|posix|linux|web)(_test)?$ ]] && continue
+    if grep -nE "^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif|elifdef|elifndef)\b.*\b($target_macros)\b" "$f"; then
+        echo "$f: tests the operating system; put what differs in a file named for the target"
+        status=1
+    fi
+done
 [ "$status" -eq 0 ] || exit 1
 
 [ -f "$build/compile_commands.json" ] || cmake --preset default >/dev/null

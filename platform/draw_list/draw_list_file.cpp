@@ -6,8 +6,10 @@
 
 #include "platform/file/regular_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace draw_list {
@@ -16,7 +18,9 @@ namespace {
 
 inline constexpr char magic[8] = {'V', 'D', 'R', 'A', 'W', 'L', 'S', '1'};
 // A draw list of the benchmark tour is some tens of megabytes.
-inline constexpr std::size_t fileLimit = std::size_t{4} << 30;
+// 4 GiB, or as much as a 32-bit address space can name (the browser's).
+inline constexpr std::size_t fileLimit = static_cast<std::size_t>(
+    std::min<std::uint64_t>(std::uint64_t{4} << 30, std::numeric_limits<std::size_t>::max()));
 
 class Writer {
   public:

@@ -2,8 +2,10 @@
 // coverage texture, drawn as textured quads straight into the back buffer.
 // All storage is made at creation; drawing allocates nothing.
 #include "platform/d3dx9.h"
+#include "platform/gl/drawn_text.h"
 #include "platform/gl/font_face.h"
 #include "platform/gl/gl_device.h"
+#include "platform/gl/gl_target.h"
 
 #include <algorithm>
 #include <array>
@@ -41,7 +43,9 @@ void main() { fragColor = vec4(color.rgb, color.a * texture(atlas, uv).r); }
 
 GLuint compileShader(GLenum stage, const char* source) {
     const GLuint shader = createGlShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::string text = sourceForContext(source);
+    const char* const chars = text.c_str();
+    glShaderSource(shader, 1, &chars, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -104,6 +108,10 @@ class GlFont final : public ID3DXFont {
         if (!makeCurrent(device_)) {
             return false;
         }
+        // Only this function's own calls decide below: an error another
+        // object left pending must not fail the font.
+        while (glGetError() != GL_NO_ERROR) {
+        }
         program_ = linkTextProgram();
         if (program_ == 0) {
             return false;
@@ -151,6 +159,7 @@ class GlFont final : public ID3DXFont {
             return 0;
         }
         const std::size_t length = count < 0 ? std::strlen(text) : static_cast<std::size_t>(count);
+        noteDrawnText(text, length);
         beginTextState(*rect, format, color);
         const int height = layOutAndDraw(text, length, *rect, format);
         endTextState();

@@ -1,12 +1,14 @@
 #include "platform/gl/font_face.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -15,10 +17,12 @@ constexpr int maxPixelHeight = 512; // larger requests are refused, not rasteris
 constexpr int atlasWidthPixels = 512;
 constexpr int padding = 1; // texels between glyphs, so sampling never bleeds
 
-// Owns a FreeType library and face for the duration of one load.
+// Owns a FreeType library, the face file's bytes and the face read from them
+// for the duration of one load.
 struct FreeTypeFace {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::vector<unsigned char> bytes;
     ~FreeTypeFace() {
         if (face) {
             FT_Done_Face(face);
@@ -28,6 +32,24 @@ struct FreeTypeFace {
         }
     }
 };
+
+// The face file is read here rather than by FreeType, which opens files by
+// their narrow name: a UTF-8 path opens on every system through fs::path.
+bool readFaceFile(const std::string& utf8Path, std::vector<unsigned char>& bytes) {
+    std::ifstream in(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
+                     std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() && !bytes.empty();
+}
+
+bool openFace(const std::string& utf8Path, FreeTypeFace& ft) {
+    return readFaceFile(utf8Path, ft.bytes) && FT_Init_FreeType(&ft.library) == 0 &&
+           FT_New_Memory_Face(ft.library, ft.bytes.data(), static_cast<FT_Long>(ft.bytes.size()), 0,
+                              &ft.face) == 0;
+}
 
 int roundedPixels(FT_Pos value26dot6) {
     return static_cast<int>((value26dot6 + 32) >> 6);
@@ -114,32 +136,6 @@ bool rasteriseGlyphs(FT_Face face, FontFace& out, std::string* error) {
 
 } // namespace
 
-std::string matchFontFile(const char* faceName, unsigned weight, bool italic) {
-    if (faceName == nullptr || !FcInit()) {
-        return {};
-    }
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName));
-    FcPatternAddInteger(pattern, FC_WEIGHT,
-                        FcWeightFromOpenType(static_cast<int>(std::min(weight, 1000u))));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    std::string file;
-    FcChar8* path = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-        file = reinterpret_cast<const char*>(path);
-    }
-    if (match != nullptr) {
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return file;
-}
-
 bool loadFontFace(const char* faceName, int height, unsigned weight, bool italic, FontFace& face,
                   std::string* error) {
     if (height > maxPixelHeight || height < -maxPixelHeight) {
@@ -156,9 +152,7 @@ bool loadFontFace(const char* faceName, int height, unsigned weight, bool italic
         return false;
     }
     FreeTypeFace ft;
-    if (FT_Init_FreeType(&ft.library) != 0 ||
-        FT_New_Face(ft.library, face.file.c_str(), 0, &ft.face) != 0 ||
-        !setPixelSize(ft.face, height)) {
+    if (!openFace(face.file, ft) || !setPixelSize(ft.face, height)) {
         if (error) {
             *error = "cannot open font file " + face.file;
         }

@@ -1,7 +1,9 @@
 #pragma once
 // The glyphs of one font face at one size, rasterised once into a coverage
-// atlas (one byte per texel, top row first). Pure CPU work on FreeType and
-// fontconfig; the GL font (font.cpp) uploads the atlas and draws from it.
+// atlas (one byte per texel, top row first). Pure CPU work on FreeType; the
+// face file is found per target (font_match_<target>.cpp: fontconfig on
+// Linux, the fonts folder on Windows). The GL font (font.cpp) uploads the
+// atlas and draws from it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ inline constexpr int firstGlyph = 32; // space
 inline constexpr int lastGlyph = 126; // '~'
 
 struct FontFace {
-    std::string file;         // the face file fontconfig chose
+    std::string file;         // the face file chosen (UTF-8)
     int ascent = 0;           // baseline below the line's top, pixels
     int lineHeight = 0;       // distance from one line to the next
     int averageCharWidth = 0; // for tab stops
@@ -27,8 +29,8 @@ struct FontFace {
     GlyphBox glyphs[lastGlyph - firstGlyph + 1];
 };
 
-// The installed face file that best matches the name, weight (400 regular,
-// 700 bold) and slant; empty when fontconfig finds none.
+// The installed face file (a UTF-8 path) that best matches the name, weight
+// (400 regular, 700 bold) and slant; empty when none is found.
 std::string matchFontFile(const char* faceName, unsigned weight, bool italic);
 
 // Rasterises printable ASCII. height < 0: the character (em) height in

@@ -1,6 +1,7 @@
-// The back buffer: an offscreen framebuffer (colour RGBA8, depth 24 / stencil
+// The back buffer: an offscreen framebuffer (colour RGBA8, RGB8 in the browser; depth 24 / stencil
 // 8, multisampled as asked) that Present resolves into the window.
 #include "platform/gl/gl_device_state.h"
+#include "platform/gl/gl_target.h"
 
 #include <algorithm>
 
@@ -72,7 +73,7 @@ bool createBackBuffer(GlBackBuffer& b, int width, int height, int samples) {
     b.width = width;
     b.height = height;
     b.samples = samples > 1 ? samples : 1;
-    b.color = makeRenderbuffer(GL_RGBA8, width, height, b.samples);
+    b.color = makeRenderbuffer(backBufferColorFormat(), width, height, b.samples);
     b.depth = makeRenderbuffer(GL_DEPTH24_STENCIL8, width, height, b.samples);
     b.framebuffer = genGlName(GlObjectKind::Framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, b.framebuffer);
@@ -81,7 +82,7 @@ bool createBackBuffer(GlBackBuffer& b, int width, int height, int samples) {
                               b.depth);
     bool ok = complete(b.framebuffer);
     if (ok && b.samples > 1) {
-        b.resolveColor = makeRenderbuffer(GL_RGBA8, width, height, 1);
+        b.resolveColor = makeRenderbuffer(backBufferColorFormat(), width, height, 1);
         b.resolveFramebuffer = genGlName(GlObjectKind::Framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, b.resolveFramebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,

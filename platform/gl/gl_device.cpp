@@ -3,6 +3,7 @@
 #include "platform/gl/gl_device.h"
 
 #include "platform/gl/gl_device_state.h"
+#include "platform/gl/gl_target.h"
 #include "platform/gl/gl_vertex.h"
 #include "platform/sdl/window_record.h"
 
@@ -137,7 +138,7 @@ HRESULT GlDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DC
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        setClearDepth(std::clamp(z, 0.0f, 1.0f));
         // Clearing obeys the depth-write mask, whatever the pass wants.
         if (!shadow.rasterKnown || !shadow.raster.depthWrite) {
             glDepthMask(GL_TRUE);

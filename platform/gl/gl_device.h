@@ -31,7 +31,8 @@
 // unregister before they delete them.
 #include "platform/d3d9.h"
 
-#include <epoxy/gl.h>
+// The GL names of the target (gl_headers_desktop.h or gl_headers_web.h, chosen by CMake).
+#include VANTOREL_GL_HEADERS
 
 #include <array>
 #include <cstddef>
@@ -200,10 +201,9 @@ struct GlFrameCounts {
 };
 GlFrameCounts lastFrameCounts(const GlDevice& device);
 
-// The draw capture (platform/draw_capture.h, gl_draw_capture.cpp): every GL
-// clear, draw, buffer write and present goes through these right before GL
-// gets it, and every name deleted or texture filled again is forgotten. They
-// do nothing unless a capture runs.
+// The draw capture (platform/draw_capture.h, gl_draw_capture_desktop.cpp; none in the browser):
+// every GL clear, draw, buffer write and present goes through these right before GL gets it, and
+// every name deleted or texture filled again is forgotten. They do nothing unless a capture runs.
 void captureClear(GLbitfield mask);
 void captureArrayDraw(GLenum mode, GLint first, GLsizei count);
 void captureIndexedDraw(GLenum mode, GLsizei count, GLenum type, std::size_t firstByte);

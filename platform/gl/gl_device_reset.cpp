@@ -2,6 +2,7 @@
 // the back buffer at its new size, and after a real context loss a new
 // context with every managed object rebuilt.
 #include "platform/gl/gl_device_state.h"
+#include "platform/gl/gl_target.h"
 
 namespace {
 
@@ -101,14 +102,7 @@ bool recreateContext(GlDevice& device) {
 
 std::vector<int> supportedSampleCounts(GLenum internalFormat, int maxSamples) {
     std::vector<int> counts;
-    if (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_internalformat_query")) {
-        GLint n = 0;
-        glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &n);
-        if (n > 0 && n <= 64) {
-            counts.resize(static_cast<std::size_t>(n));
-            glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, n, counts.data());
-        }
-    } else {
+    if (!readSampleCounts(internalFormat, counts)) {
         for (int s = 2; s <= maxSamples; s *= 2) {
             counts.push_back(s);
         }

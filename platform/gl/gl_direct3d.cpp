@@ -1,6 +1,7 @@
 // The Direct3D object: the adapter's display mode, the multisample types the
 // back buffer formats support, and the device.
 #include "platform/gl/gl_device_state.h"
+#include "platform/gl/gl_target.h"
 #include "platform/sdl/window_record.h"
 
 #include <algorithm>
@@ -98,24 +99,6 @@ class GlDirect3D final : public IDirect3D9 {
     SampleSupport support_;
 };
 
-// A hidden window and context, only to ask what the driver supports.
-bool probe(SampleSupport* support) {
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window == nullptr) {
-        return false;
-    }
-    GlFeatures features;
-    SDL_GLContext context = createGlContext(window, &features);
-    if (context != nullptr) {
-        support->color = supportedSampleCounts(GL_RGBA8, features.maxSamples);
-        support->depth = supportedSampleCounts(GL_DEPTH24_STENCIL8, features.maxSamples);
-        SDL_GL_MakeCurrent(window, nullptr);
-        SDL_GL_DeleteContext(context);
-    }
-    SDL_DestroyWindow(window);
-    return context != nullptr;
-}
-
 } // namespace
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
@@ -123,7 +106,7 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
         return nullptr;
     }
     SampleSupport support;
-    if (!probe(&support)) {
+    if (!probeSampleCounts(support.color, support.depth)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include "platform/effect/effect_file.h"
 #include "platform/file/regular_file.h"
 #include "platform/gl/gl_device.h"
+#include "platform/gl/gl_target.h"
 #include "platform/sdl/content_files.h"
 
 #include <algorithm>
@@ -326,9 +327,9 @@ class GlEffect final : public ID3DXEffect {
 
 GLuint GlEffect::compile(GLenum stage, const EffectPass& pass, std::string* errors) {
     const bool vertex = stage == GL_VERTEX_SHADER;
-    const std::string source =
+    const std::string source = sourceForContext(
         buildStageSource(file_, pass, vertex ? ShaderStage::Vertex : ShaderStage::Fragment,
-                         !features(device_).clipControl);
+                         !features(device_).clipControl));
     const GLuint shader = createGlShader(stage);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -358,7 +359,7 @@ bool GlEffect::link(const EffectPass& pass, PassProgram& result, std::string* er
                              static_cast<GLuint>(attributeLocation(input.usage, input.usageIndex)),
                              input.name.c_str());
     }
-    glBindFragDataLocation(program, 0, file_.outputName.c_str());
+    bindFragmentOutput(program, file_.outputName.c_str());
     glLinkProgram(program);
     const GLuint shaders[] = {vertex, fragment};
     deleteGlNames(GlObjectKind::Shader, shaders, 2);

@@ -3,6 +3,7 @@
 // D3DXCreateTextureFromFileA (decoded by platform/image, then uploaded).
 #include "platform/gl/gl_texture.h"
 #include "platform/d3dx9.h"
+#include "platform/gl/gl_target.h"
 #include "platform/image/image.h"
 #include "platform/sdl/content_files.h"
 
@@ -74,35 +75,6 @@ class GlSurface final : public IDirect3DSurface9 {
     bool locked_ = false;
 };
 
-GLenum compressedFormat(ImageFormat format, bool srgb) {
-    switch (format) {
-    case ImageFormat::Bc1:
-        return srgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT : GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-    case ImageFormat::Bc2:
-        return srgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT : GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-    case ImageFormat::Bc3:
-        return srgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-    case ImageFormat::Bc4:
-        return GL_COMPRESSED_RED_RGTC1;
-    case ImageFormat::Bc4Signed:
-        return GL_COMPRESSED_SIGNED_RED_RGTC1;
-    case ImageFormat::Bc5:
-        return GL_COMPRESSED_RG_RGTC2;
-    case ImageFormat::Bc5Signed:
-        return GL_COMPRESSED_SIGNED_RG_RGTC2;
-    case ImageFormat::Bc6hUnsigned:
-        return GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT;
-    case ImageFormat::Bc6hSigned:
-        return GL_COMPRESSED_RGB_BPTC_SIGNED_FLOAT;
-    case ImageFormat::Bc7:
-        return srgb ? GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM : GL_COMPRESSED_RGBA_BPTC_UNORM;
-    case ImageFormat::Rgba8:
-    case ImageFormat::Rgba8Signed:
-        return 0;
-    }
-    return 0;
-}
-
 // Whether the context samples a block-compressed format as it is stored.
 bool contextSamples(ImageFormat format, bool srgb, const GlFeatures& features) {
     switch (format) {
@@ -155,7 +127,7 @@ bool chooseFormat(DecodedImage& image, const GlFeatures& features, GlTextureForm
         *out = GlTextureFormat{GL_RGBA8_SNORM, GL_RGBA, GL_BYTE};
         return true;
     }
-    out->internalFormat = compressedFormat(image.format, image.srgb);
+    out->internalFormat = compressedTextureFormat(image.format, image.srgb);
     out->compressed = true;
     out->blockBytes = blockBytes(image.format);
     return true;
@@ -216,7 +188,7 @@ void GlTexture::create() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size() - 1));
     if (format_.opaqueAlpha) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        setOpaqueAlphaState();
     }
     name_ = name;
     for (UINT i = 0; i < levels_.size(); ++i) {
@@ -240,9 +212,9 @@ void GlTexture::uploadLevel(UINT index) {
         glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index), format_.internalFormat, w,
                                h, 0, static_cast<GLsizei>(l.bytes.size()), l.bytes.data());
     } else {
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(index),
-                     static_cast<GLint>(format_.internalFormat), w, h, 0, format_.format,
-                     format_.type, l.bytes.data());
+        uploadTextureLevel(static_cast<GLint>(index), static_cast<GLint>(format_.internalFormat), w,
+                           h, format_.format, format_.type, format_.bgra, format_.opaqueAlpha,
+                           l.bytes.data());
     }
 }
 
@@ -304,7 +276,8 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
     const UINT count =
         (mipLevels == 0 || mipLevels == D3DX_DEFAULT) ? full : std::min(mipLevels, full);
     // B, G, R, A bytes in memory: the D3D layout of A8R8G8B8 on a little-endian machine.
-    GlTextureFormat glFormat{GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    GlTextureFormat glFormat{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    glFormat.bgra = true;
     glFormat.opaqueAlpha = format == D3DFMT_X8R8G8B8;
     std::vector<GlTextureLevel> levels(count);
     for (UINT i = 0; i < count; ++i) {

@@ -12,6 +12,7 @@ struct GlTextureFormat {
     bool compressed = false;
     std::uint32_t blockBytes = 0; // compressed: bytes per 4x4 block
     bool opaqueAlpha = false;     // alpha reads 1 (X8R8G8B8)
+    bool bgra = false;            // uncompressed bytes are B, G, R, A (format is GL_RGBA)
 };
 
 struct GlTextureLevel {

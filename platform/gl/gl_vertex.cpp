@@ -1,6 +1,7 @@
 // Vertex declarations, vertex buffers and the vertex layout of a draw.
 #include "platform/gl/gl_vertex.h"
 #include "platform/gl/gl_device_state.h"
+#include "platform/gl/gl_target.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +9,7 @@
 namespace {
 
 struct AttributeFormat {
-    GLint size = 0; // components, or GL_BGRA for D3DCOLOR
+    GLint size = 0; // components, or d3dColorAttributeSize() for D3DCOLOR
     GLenum type = 0;
     GLboolean normalized = GL_FALSE;
     UINT bytes = 0;
@@ -26,7 +27,7 @@ AttributeFormat formatOf(BYTE type) {
     case D3DDECLTYPE_FLOAT4:
         return {4, GL_FLOAT, GL_FALSE, 16};
     case D3DDECLTYPE_D3DCOLOR:
-        return {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4};
+        return {d3dColorAttributeSize(), GL_UNSIGNED_BYTE, GL_TRUE, 4};
     case D3DDECLTYPE_UBYTE4:
         return {4, GL_UNSIGNED_BYTE, GL_FALSE, 4};
     default:

@@ -5,12 +5,11 @@
 #include "platform/content_list.h"
 #include "platform/sdl/executable_folder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -24,6 +23,14 @@ constexpr std::string_view noContentFolder = "no such folder";
 
 bool namesContent(const char* path) {
     return path != nullptr && std::string_view(path).starts_with(contentPrefix);
+}
+
+// 0 when the regular file at path opens for reading, else why not (an errno
+// value). Opened, not asked with access(), which takes narrow names only.
+int unreadable(const fs::path& path) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    return in ? 0 : (errno != 0 ? errno : EACCES);
 }
 
 // Why folder/Content cannot serve as the program's content: "" when it holds
@@ -40,8 +47,8 @@ std::string shortcomingOf(const fs::path& folder) {
         if (!fs::is_regular_file(path, error)) {
             return "no " + std::string(inside);
         }
-        if (access(path.c_str(), R_OK) != 0) {
-            return "cannot read " + std::string(inside) + " (" + std::strerror(errno) + ")";
+        if (const int cause = unreadable(path); cause != 0) {
+            return "cannot read " + std::string(inside) + " (" + std::strerror(cause) + ")";
         }
     }
     return {};
@@ -84,20 +91,29 @@ const ContentSearch& processSearch() {
 // Why a file cannot be used, from what is on disk.
 std::string problemWith(const std::string& path) {
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(pathFromUtf8(path), error);
     if (!fs::exists(status)) {
         return "no such file";
     }
     if (!fs::is_regular_file(status)) {
         return "not a regular file";
     }
-    if (access(path.c_str(), R_OK) != 0) {
-        return std::strerror(errno);
+    if (const int cause = unreadable(pathFromUtf8(path)); cause != 0) {
+        return std::strerror(cause);
     }
     return "its contents could not be loaded";
 }
 
 } // namespace
+
+std::string utf8Path(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path pathFromUtf8(std::string_view text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 ContentSearch searchContent(const fs::path& workingDirectory, const fs::path& executableFolder) {
     ContentSearch search;
@@ -123,7 +139,7 @@ std::string resolveIn(const fs::path& root, const char* path) {
     if (!namesContent(path) || root.empty()) {
         return path != nullptr ? std::string(path) : std::string();
     }
-    return (root / path).string();
+    return utf8Path((root / pathFromUtf8(path)).make_preferred());
 }
 
 std::string resolve(const char* path) {
@@ -136,7 +152,8 @@ std::string describeSearch(const ContentSearch& search) {
     }
     std::string text = "Content folders tried, none holding every file the program loads:\n";
     for (const ContentCandidate& candidate : search.tried) {
-        text += "  " + candidate.contentFolder.string() + ": " + candidate.shortcoming + "\n";
+        text += "  " + utf8Path(fs::path(candidate.contentFolder).make_preferred()) + ": " +
+                candidate.shortcoming + "\n";
     }
     return text;
 }
@@ -147,12 +164,13 @@ void reportUnreadable(const char* path, const std::string& resolvedPath) {
     }
     const fs::path here = workingDirectory();
     std::error_code error;
-    fs::path full = fs::absolute(resolvedPath, error);
+    fs::path full = fs::absolute(pathFromUtf8(resolvedPath), error);
     if (error) {
-        full = resolvedPath;
+        full = pathFromUtf8(resolvedPath);
     }
     std::fprintf(stderr, "Cannot load %s (%s); working directory: %s\n",
-                 full.lexically_normal().c_str(), problemWith(resolvedPath).c_str(), here.c_str());
+                 utf8Path(full.lexically_normal()).c_str(), problemWith(resolvedPath).c_str(),
+                 utf8Path(here).c_str());
     static bool searchDescribed = false;
     if (!searchDescribed) {
         searchDescribed = true;

@@ -16,9 +16,16 @@
 // and absolute paths, are read as given.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace content_files {
+
+// The program's paths are UTF-8 strings; fs::path holds the system's own form
+// (UTF-16 on Windows). These convert between the two through char8_t, never
+// through the narrow code page.
+std::string utf8Path(const std::filesystem::path& path);
+std::filesystem::path pathFromUtf8(std::string_view text);
 
 // One folder the search looked at: its Content/ folder, and why it was passed
 // over ("" for the one used).

@@ -26,14 +26,16 @@ struct ContentFile {
 const std::vector<ContentFile>& contentFiles() {
     static const std::vector<ContentFile> files = [] {
         std::vector<ContentFile> found;
-        const fs::path content = fs::path(content_files::resolve("Content/any")).parent_path();
+        const fs::path content =
+            content_files::pathFromUtf8(content_files::resolve("Content/any")).parent_path();
         std::error_code error;
         for (fs::recursive_directory_iterator it(content, error), end; !error && it != end;
              it.increment(error)) {
-            const PathInfo info = inspectPath(it->path().c_str());
+            const PathInfo info = inspectPath(content_files::utf8Path(it->path()).c_str());
             if (info.kind == PathKind::RegularFile) {
                 const fs::path relative = it->path().lexically_relative(content.parent_path());
-                found.push_back(ContentFile{info.identity, relative.generic_string()});
+                found.push_back(ContentFile{
+                    info.identity, content_files::utf8Path(fs::path(relative.generic_u8string()))});
             }
         }
         return found;
@@ -42,8 +44,8 @@ const std::vector<ContentFile>& contentFiles() {
 }
 
 std::string folderOf(const char* path) {
-    const fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? std::string(".") : folder.string();
+    const fs::path folder = content_files::pathFromUtf8(path).parent_path();
+    return folder.empty() ? std::string(".") : content_files::utf8Path(folder);
 }
 
 // Why the run may not write to path, or empty when it may.

@@ -32,18 +32,6 @@ void quitSdlAtExit() {
     SDL_Quit();
 }
 
-// The name desktops know the program by: its executable, its desktop entry
-// (vantorel.desktop, StartupWMClass) and its icon. Registered window class
-// names stay internal to this layer.
-constexpr const char* desktopApplicationId = "vantorel";
-
-// SDL takes the X11 WM_CLASS and the Wayland application id from these
-// variables when its video subsystem starts; a value set by the user wins.
-void nameWindowClassForDesktop() {
-    setenv("SDL_VIDEO_X11_WMCLASS", desktopApplicationId, 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", desktopApplicationId, 0);
-}
-
 } // namespace
 
 bool acquireVideo() {

@@ -43,6 +43,10 @@ void endPromptlyWhenTheDisplayIsLost();
 // do (hangup_posix.cpp).
 void endOnHangUpAsOnTermination();
 
+// Gives the program's windows the name desktops know it by, before SDL's video
+// starts (desktop_name_<target>.cpp).
+void nameWindowClassForDesktop();
+
 const WindowClassEntry* findClass(std::string_view name);
 // Adds a class; its atom, or 0 when the name is taken.
 ATOM addClass(const WindowClassEntry& entry);

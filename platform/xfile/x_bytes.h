@@ -1,7 +1,7 @@
 #pragma once
 // Little-endian reads from a byte pointer; the caller has checked the length.
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace xfile {
 
@@ -19,11 +19,19 @@ inline std::uint64_t loadU64(const std::uint8_t* p) {
            (static_cast<std::uint64_t>(loadU32(p + 4)) << 32);
 }
 
+// The bits as they are (memcpy rather than std::bit_cast, which the browser
+// build's C++ library lacks; compilers make both the same single move).
 inline float loadF32(const std::uint8_t* p) {
-    return std::bit_cast<float>(loadU32(p));
+    const std::uint32_t bits = loadU32(p);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 inline double loadF64(const std::uint8_t* p) {
-    return std::bit_cast<double>(loadU64(p));
+    const std::uint64_t bits = loadU64(p);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 } // namespace xfile

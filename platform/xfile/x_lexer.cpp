@@ -1,6 +1,7 @@
 #include "platform/xfile/x_lexer.h"
 
 #include "platform/xfile/x_bytes.h"
+#include "platform/xfile/x_float_text.h"
 
 #include <charconv>
 #include <limits>
@@ -66,8 +67,7 @@ bool parseTextFloat(std::string_view text, float& value) {
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return status == std::errc() && end == text.data() + text.size();
+    return parseFloatText(text, value);
 }
 
 // A double narrowed to float, saturating to infinity instead of leaving the range.

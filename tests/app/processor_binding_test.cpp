@@ -33,11 +33,13 @@ TEST_P(ProcessorBinding, TakesTheLowestSetBit) {
     }
 }
 
+// The last processor a mask can name (bit 63, or 31 where a mask has 32 bits).
+constexpr DWORD_PTR highestProcessor = DWORD_PTR{1} << (sizeof(DWORD_PTR) * 8 - 1);
+
 INSTANTIATE_TEST_SUITE_P(Masks, ProcessorBinding,
                          ::testing::Values(BindingCase{0x6, true, 0x2}, BindingCase{0x1, true, 0x1},
                                            BindingCase{0xF0, true, 0x10},
-                                           BindingCase{DWORD_PTR{1} << 63, true,
-                                                       DWORD_PTR{1} << 63},
+                                           BindingCase{highestProcessor, true, highestProcessor},
                                            BindingCase{0x0, true, 0}, BindingCase{0x6, false, 0}));
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/e2e/harness.h"
 
+#include "tests/e2e/test_processors.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -53,16 +55,21 @@ std::vector<std::string> environmentWith(const std::string& display,
 }
 
 // Forks and executes arguments (searched on PATH); stdout and stderr go to the
-// given descriptors (-1: /dev/null). The child's pid, or -1.
+// given descriptors (-1: /dev/null). It runs on the test's processors when
+// CTest gave it some. The child's pid, or -1.
 pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
             const std::string& directory, int outFd, int errFd, int keepFd = -1) {
     std::vector<char*> argv = pointersTo(arguments);
     std::vector<char*> envp = pointersTo(environment);
+    const cpu_set_t* processors = childProcessorSet();
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
     }
     setpgid(0, 0); // its own group, so that a kill reaches its children too
+    if (processors != nullptr) {
+        sched_setaffinity(0, sizeof *processors, processors);
+    }
     const int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDIN_FILENO);
     dup2(outFd >= 0 ? outFd : devNull, STDOUT_FILENO);
@@ -171,6 +178,9 @@ int runCommand(const std::string& display, const std::vector<std::string>& argum
     int pipeFds[2] = {-1, -1};
     if (output != nullptr && pipe(pipeFds) != 0) {
         return -1;
+    }
+    if (!arguments.empty() && arguments.front() == programPath()) {
+        takeTurnWithoutAllocation();
     }
     const pid_t pid = spawn(arguments, environmentWith(display, {}), "", pipeFds[1], pipeFds[1]);
     if (output != nullptr) {
@@ -406,6 +416,7 @@ Program::Program(const std::string& display, const Compositor* compositor,
     logPath_ = pattern;
     std::vector<std::string> extra{"VANTOREL_NO_MESSAGE_BOX=1"};
     extra.insert(extra.end(), environment.begin(), environment.end());
+    takeTurnWithoutAllocation();
     const std::vector<std::string> argv = command.empty() ? std::vector{programPath()} : command;
     pid_ = spawn(argv, environmentWith(compositor_ ? "" : display_, extra), workingDirectory, logFd,
                  logFd);
@@ -506,8 +517,11 @@ bool Program::buttonUp(int button) {
 bool Program::wheel(int notches) {
     const std::string button = notches > 0 ? "4" : "5";
     const int count = notches > 0 ? notches : -notches;
-    return count == 0 || runCommand(display_, {"xdotool", "click", "--repeat",
-                                               std::to_string(count), button}) == 0;
+    // The program takes one step per frame in which the wheel turned, so the
+    // notches come a slow frame apart (xdotool's own gap is 100 ms).
+    return count == 0 ||
+           runCommand(display_, {"xdotool", "click", "--repeat", std::to_string(count), "--delay",
+                                 "300", button}) == 0;
 }
 
 bool Program::focusProgram() {

@@ -140,8 +140,8 @@ class Program {
     // Holds the keys down for a while, as a person does, then lets go. (A
     // key() tap reaches the program too: a press between two polls shows in
     // the next one.) Every program binds its main thread to the lowest
-    // processor, so programs of tests run in parallel share one processor and
-    // frames can be slow.
+    // processor it may use; tests run side by side give their programs
+    // processors of their own (test_processors.h).
     bool press(const std::string& keys, double holdSeconds = 1.0);
     bool moveMouseBy(int dx, int dy);
     bool click(int button); // 1 left, 2 middle, 3 right

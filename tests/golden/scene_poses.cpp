@@ -11,6 +11,7 @@
 #include "render/effect_parameters.h"
 #include "render/frame.h"
 #include "render/scene_settings.h"
+#include "tests/e2e/test_processors.h"
 #include "tests/render/screen_image.h"
 
 #include <cstdio>
@@ -78,6 +79,9 @@ Scene::Scene() {
     // the picture can depend on the machine's processor count.
     setenv("LP_NUM_THREADS", "2", 1);
     setenv("VANTOREL_NO_MESSAGE_BOX", "1", 1);
+    // Drawn here, on the processors CTest gave the test (its X server too),
+    // off those of the tests running beside it.
+    e2e::bindToAllocatedProcessors();
 
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;

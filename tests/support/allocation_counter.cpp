@@ -1,5 +1,6 @@
 #include "tests/support/allocation_counter.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -18,16 +19,28 @@ void* countedAllocation(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// Aligned blocks are cut from a larger malloc block whose start is kept just
+// before the aligned address: the same on every target (Windows' C library
+// has no aligned_alloc).
 void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
     if (counting) {
         ++allocations;
     }
     const std::size_t a = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) {
-        return p;
+    void* raw = std::malloc(size + a + sizeof(void*));
+    if (raw == nullptr) {
+        throw std::bad_alloc();
     }
-    throw std::bad_alloc();
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+    void** aligned = reinterpret_cast<void**>((first + a - 1) / a * a);
+    aligned[-1] = raw;
+    return aligned;
+}
+
+void alignedFree(void* p) noexcept {
+    if (p != nullptr) {
+        std::free(static_cast<void**>(p)[-1]);
+    }
 }
 
 } // namespace
@@ -71,16 +84,16 @@ void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    alignedFree(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    alignedFree(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    alignedFree(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    alignedFree(p);
 }
 // The nothrow forms too: otherwise their memory comes from the runtime's own
 // operator new and goes back through the free above, which a sanitizer

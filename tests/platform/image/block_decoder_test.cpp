@@ -1,6 +1,7 @@
 // The CPU block decoder on hand-made blocks whose texels are known exactly.
 #include "platform/image/image.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {

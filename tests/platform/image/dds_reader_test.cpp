@@ -31,7 +31,7 @@ class DdsFile : public ::testing::Test {
         const std::filesystem::path path = folder_ / "fixture.dds";
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-        return readImageFile(path.c_str(), image, error);
+        return readImageFile(path.string().c_str(), image, error);
     }
 
     std::filesystem::path folder_;

@@ -20,7 +20,8 @@ const std::filesystem::path folder =
 DecodedImage load(const std::string& name) {
     DecodedImage image;
     std::string error;
-    EXPECT_TRUE(readImageFile((folder / name).c_str(), image, &error)) << name << ": " << error;
+    EXPECT_TRUE(readImageFile((folder / name).string().c_str(), image, &error))
+        << name << ": " << error;
     return image;
 }
 
@@ -140,7 +141,7 @@ TEST(SharedDds, UnsupportedMalformedAndSpinningFilesFailCleanly) {
         ++seen;
         DecodedImage image;
         std::string error;
-        EXPECT_FALSE(readImageFile(entry.path().c_str(), image, &error));
+        EXPECT_FALSE(readImageFile(entry.path().string().c_str(), image, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(image.levels.empty());
     }

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -67,6 +69,22 @@ class Tree {
     fs::path base_;
 };
 
+// A folder as the report shows it: in the system's own separators.
+std::string shown(fs::path folder) {
+    return folder.make_preferred().string();
+}
+
+// Whether this system lets a test make a directory link (wine does not).
+bool directoryLinksCanBeMade() {
+    const fs::path probe = fs::temp_directory_path() / "vantorel-link-probe";
+    std::error_code error;
+    fs::remove(probe, error);
+    fs::create_directory_symlink(fs::temp_directory_path(), probe, error);
+    const bool made = !error;
+    fs::remove(probe, error);
+    return made;
+}
+
 TEST(ContentRoot, IsTheFirstFolderInTheSearchOrderWhoseContentHoldsTheProgramsFiles) {
     struct Case {
         const char* what;
@@ -97,6 +115,13 @@ TEST(ContentRoot, IsTheFirstFolderInTheSearchOrderWhoseContentHoldsTheProgramsFi
     };
     // clang-format on
     for (const Case& c : cases) {
+        const bool needsLink = std::any_of(c.folders.begin(), c.folders.end(), [](const auto& f) {
+            return f.find(":link=") != std::string::npos;
+        });
+        if (needsLink && !directoryLinksCanBeMade()) {
+            std::printf("not run here (no directory links: wine): %s\n", c.what);
+            continue;
+        }
         Tree tree;
         tree.make(c.folders);
         const fs::path exeFolder =
@@ -117,17 +142,17 @@ TEST(ContentRoot, WhenNoFolderCountsTheReportNamesEachFolderTriedAndWhatItLacks)
     const content_files::ContentSearch search =
         content_files::searchContent(tree.at("run"), tree.at("prefix/bin"));
     std::string expected = "Content folders tried, none holding every file the program loads:\n";
-    expected += "  " + tree.at("run/Content").string() + ": no Models/bigship1.x\n";
-    expected += "  " + tree.at("prefix/bin/Content").string() + ": no such folder\n";
-    expected += "  " + tree.at("prefix/Content").string() + ": no Textures/floor_normal_map.dds\n";
+    expected += "  " + shown(tree.at("run/Content")) + ": no Models/bigship1.x\n";
+    expected += "  " + shown(tree.at("prefix/bin/Content")) + ": no such folder\n";
+    expected += "  " + shown(tree.at("prefix/Content")) + ": no Textures/floor_normal_map.dds\n";
     // then the scratch tree and each of its parents, up to the root
     for (fs::path folder = tree.at("");; folder = folder.parent_path()) {
-        expected += "  " + (folder / "Content").string() + ": no such folder\n";
+        expected += "  " + shown((folder / "Content")) + ": no such folder\n";
         if (folder == folder.root_path()) {
             break;
         }
     }
-    expected += "  " + tree.at("prefix/share/vantorel/Content").string() + ": no such folder\n";
+    expected += "  " + shown(tree.at("prefix/share/vantorel/Content")) + ": no such folder\n";
     EXPECT_EQ(content_files::describeSearch(search), expected);
     EXPECT_EQ(search.root, tree.at("run")) << "the first folder that has a Content/ at all";
 }
@@ -149,7 +174,10 @@ TEST(ContentRoot, OnlyPathsUnderContentAreTakenFromTheRoot) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        EXPECT_EQ(content_files::resolveIn(root, c.path), c.expected) << c.path;
+        // Compared as paths: Windows joins with its own separator.
+        EXPECT_EQ(fs::path(content_files::resolveIn(root, c.path)),
+                  fs::path(c.expected).make_preferred())
+            << c.path;
         EXPECT_EQ(content_files::resolveIn({}, c.path), c.path) << "no root: " << c.path;
     }
 }

@@ -1,0 +1,259 @@
+// OutputFile on Windows: files made with CreateFileW (never through a link:
+// a name that is a reparse point is refused), written with WriteFile,
+// flushed with FlushFileBuffers before the handle closes, and renamed over
+// the target with MoveFileExW (replacing it, written through to the disk).
+#include "platform/file/output_file.h"
+
+#include "platform/file/file_identity.h"
+#include "platform/file/windows_text.h"
+
+#include <windows.h>
+
+namespace {
+
+HANDLE asHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+std::string lastError() {
+    return windows_text::errorText(GetLastError());
+}
+
+// The file a target names: a link is followed to the file it points to; a
+// target that does not exist yet is kept as given.
+std::string resolvedTarget(const char* target) {
+    const std::wstring wide = windows_text::widePath(target);
+    const HANDLE handle =
+        wide.empty()
+            ? INVALID_HANDLE_VALUE
+            : CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return target;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) { // a device has no final path
+        CloseHandle(handle);
+        return target;
+    }
+    std::wstring final(32768, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+    CloseHandle(handle);
+    if (length == 0 || length >= final.size()) {
+        return target;
+    }
+    final.resize(length);
+    // The \\?\ form names a local path; UNC paths come as \\?\UNC\server\...
+    if (final.starts_with(L"\\\\?\\UNC\\")) {
+        final = L"\\\\" + final.substr(8);
+    } else if (final.starts_with(L"\\\\?\\")) {
+        final = final.substr(4);
+    }
+    return windows_text::utf8(final.c_str());
+}
+
+std::size_t lastSeparator(const std::string& path) {
+    return path.find_last_of("/\\");
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = lastSeparator(path);
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = lastSeparator(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why a target cannot be replaced by a file, or empty when it can: it must be
+// a regular file or nothing yet.
+std::string refusalOfTarget(const std::string& target) {
+    const PathInfo info = inspectPath(target.c_str());
+    switch (info.kind) {
+    case PathKind::Missing:
+    case PathKind::RegularFile:
+        return {};
+    case PathKind::Directory:
+        return "it is a folder";
+    case PathKind::OtherFile:
+        return "it is not a regular file";
+    case PathKind::Unreachable:
+        return info.problem;
+    }
+    return {};
+}
+
+// Opens a file for writing without following a link (the reparse point
+// itself would be opened, and is refused) and checks it is a disk file.
+HANDLE openForWriting(const std::wstring& path, DWORD disposition, std::string& why) {
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD cause = GetLastError();
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        why = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                  ? "it is a folder"
+                  : windows_text::errorText(cause);
+        return INVALID_HANDLE_VALUE;
+    }
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &file) ||
+        (file.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        CloseHandle(handle);
+        why = (file.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? "it is a symbolic link"
+                                                                     : "it is not a regular file";
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+} // namespace
+
+std::string besidePath(const char* target, const char* suffix) {
+    return resolvedTarget(target) + suffix;
+}
+
+OutputFile::~OutputFile() {
+    if (isOpen()) {
+        discard();
+    }
+}
+
+void OutputFile::forget() {
+    if (isOpen()) {
+        discard();
+    }
+    owned_ = false; // a file left after a failed commit stays
+    error_.clear();
+}
+
+bool OutputFile::fail(const std::string& why) {
+    if (error_.empty()) {
+        error_ = why;
+    }
+    return false;
+}
+
+bool OutputFile::createTemporary(const char* target) {
+    forget();
+    target_ = resolvedTarget(target);
+    if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
+        return fail(refusal);
+    }
+    // A name of this process's own, never one that exists already.
+    const std::string stem = folderOf(target_) + "\\." + nameOf(target_) + "." +
+                             std::to_string(GetCurrentProcessId()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path_ = stem + std::to_string(attempt);
+        std::string why;
+        const HANDLE handle =
+            openForWriting(windows_text::widePath(path_.c_str()), CREATE_NEW, why);
+        if (handle != INVALID_HANDLE_VALUE) {
+            handle_ = reinterpret_cast<std::intptr_t>(handle);
+            owned_ = true;
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+            return fail(why);
+        }
+    }
+    return fail("no free name for a temporary file beside it");
+}
+
+bool OutputFile::createBeside(const char* target, const char* suffix) {
+    forget();
+    target_ = resolvedTarget(target);
+    if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
+        return fail(refusal);
+    }
+    path_ = besidePath(target, suffix);
+    std::string why;
+    // Not truncated on opening: what the name holds is emptied only once it is
+    // known to be a regular file of its own.
+    const HANDLE handle = openForWriting(windows_text::widePath(path_.c_str()), OPEN_ALWAYS, why);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return fail(path_ + ": " + why);
+    }
+    if (!SetEndOfFile(handle)) {
+        const std::string cause = lastError();
+        CloseHandle(handle);
+        return fail(path_ + ": " + cause);
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+    owned_ = true;
+    return true;
+}
+
+bool OutputFile::write(const void* bytes, std::size_t count) {
+    if (!isOpen() || !healthy()) {
+        return fail("the file is not open");
+    }
+    const auto* at = static_cast<const std::uint8_t*>(bytes);
+    while (count > 0) {
+        const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+        DWORD n = 0;
+        if (!WriteFile(asHandle(handle_), at, chunk, &n, nullptr)) {
+            return fail(lastError());
+        }
+        if (n == 0) {
+            return fail("nothing was written");
+        }
+        at += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool OutputFile::flushAndClose() {
+    if (!isOpen()) {
+        return healthy();
+    }
+    const HANDLE handle = asHandle(handle_);
+    handle_ = closedHandle;
+    if (!FlushFileBuffers(handle)) {
+        fail(lastError());
+    }
+    if (!CloseHandle(handle)) {
+        fail(lastError());
+    }
+    return healthy();
+}
+
+bool OutputFile::commit() {
+    if (!flushAndClose()) {
+        return false;
+    }
+    if (!owned_) {
+        return fail("the file is not open");
+    }
+    if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
+        return fail(refusal);
+    }
+    const std::wstring from = windows_text::widePath(path_.c_str());
+    const std::wstring to = windows_text::widePath(target_.c_str());
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return fail(lastError());
+    }
+    owned_ = false;
+    return true;
+}
+
+bool OutputFile::keep() {
+    const bool flushed = flushAndClose();
+    owned_ = false;
+    return flushed;
+}
+
+void OutputFile::discard() {
+    if (isOpen()) {
+        CloseHandle(asHandle(handle_));
+        handle_ = closedHandle;
+    }
+    if (owned_) {
+        DeleteFileW(windows_text::widePath(path_.c_str()).c_str());
+        owned_ = false;
+    }
+}

@@ -1,0 +1,3 @@
+#include "platform/gl/drawn_text.h"
+
+void noteDrawnText(const char*, std::size_t) {}

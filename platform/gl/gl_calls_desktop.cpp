@@ -1,0 +1,23 @@
+// Shading language and drawing calls of desktop OpenGL 3.3 core, which the
+// layer's sources are written in: they pass through unchanged.
+#include "platform/gl/gl_target.h"
+
+std::string sourceForContext(std::string_view source) {
+    return std::string(source);
+}
+
+void bindFragmentOutput(GLuint program, const char* name) {
+    glBindFragDataLocation(program, 0, name);
+}
+
+void setClearDepth(float depth) {
+    glClearDepth(depth);
+}
+
+GLint d3dColorAttributeSize() {
+    return GL_BGRA; // GL reads the bytes as B, G, R, A into r, g, b, a
+}
+
+GLenum backBufferColorFormat() {
+    return GL_RGBA8;
+}

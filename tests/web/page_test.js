@@ -1,0 +1,347 @@
+'use strict';
+// The page in headless Chromium (SwiftShader's WebGL 2), driven through
+// puppeteer-core: the start-up picture against the desktop's golden image, the
+// help page, the four behaviours, moving, turning and zooming with keyboard and
+// mouse, full screen, and a missing content file's message in the page. No
+// page error and no console error may occur in any of them.
+//
+//   node tests/web/page_test.js PAGE_DIR OUTPUT_DIR
+// PAGE_DIR holds index.html, vantorel.js, .wasm and .data (build/web);
+// OUTPUT_DIR receives the screenshots. Chromium is VANTOREL_CHROMIUM, else
+// chromium on PATH. puppeteer-core and pngjs come from NODE_PATH (setup.sh
+// installs them into build/web-test/node_modules from tests/web/package.json).
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+const { PNG } = require('pngjs');
+
+const root = path.resolve(__dirname, '..', '..');
+const [pageDir, outputDir] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!pageDir || !outputDir) {
+  console.error('usage: node page_test.js PAGE_DIR OUTPUT_DIR');
+  process.exit(2);
+}
+
+// The start-up picture against tests/golden/references/startup.png (drawn by
+// the desktop build on Mesa's llvmpipe). The two rasterisers round lighting and
+// filtering differently by a step or two and place some edges a pixel apart;
+// measured on SwiftShader (Chromium 156): about 0.6 % of the pixels differ by
+// more than 16 of 255, the channels by 0.3 on average. A change to the scene
+// moves both far more (the floor's highlight alone, 3 % less, moves the mean
+// by 0.08 on the desktop, the ship missing moves it by several). The frame
+// rate's line is left out: it is measured on the page and 0 in the golden.
+const tolerance = { pixelThreshold: 16, maxDifferingFraction: 0.02, maxMeanDifference: 1.0 };
+const frameRateLine = { x: 0, y: 0, width: 120, height: 16 };
+
+const failures = [];
+function check(condition, what) {
+  if (condition) {
+    console.log('ok   ' + what);
+  } else {
+    console.log('FAIL ' + what);
+    failures.push(what);
+  }
+}
+
+function findChromium() {
+  if (process.env.VANTOREL_CHROMIUM) {
+    return process.env.VANTOREL_CHROMIUM;
+  }
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch (e) {
+        // not here
+      }
+    }
+  }
+  throw new Error('no chromium on PATH; set VANTOREL_CHROMIUM to the browser to use');
+}
+
+// A static server for the page folder on 127.0.0.1, on a port the system picks.
+function serve(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                  '.data': 'application/octet-stream' };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitFor(page, test, what, timeoutMs = 60000) {
+  const start = Date.now();
+  for (;;) {
+    const value = await page.evaluate(test);
+    if (value) {
+      return value;
+    }
+    if (Date.now() - start > timeoutMs) {
+      throw new Error('timed out waiting for ' + what);
+    }
+    await sleep(100);
+  }
+}
+
+// The status or help text of the latest frame.
+const latestText = (page) => page.evaluate(() => Module.drawnTexts[Module.drawnTexts.length - 1] || '');
+
+async function waitForText(page, test, what) {
+  const start = Date.now();
+  for (;;) {
+    const text = await latestText(page);
+    if (test(text)) {
+      return text;
+    }
+    if (Date.now() - start > 20000) {
+      throw new Error('timed out waiting for ' + what + '; the page shows:\n' + text);
+    }
+    await sleep(50);
+  }
+}
+
+function position(text) {
+  const m = text.match(/Position: x:(-?[\d.]+) y:(-?[\d.]+) z:(-?[\d.]+)/);
+  return m ? m.slice(1).map(Number) : null;
+}
+
+function distance(a, b) {
+  return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+async function canvasShot(page, name) {
+  const canvas = await page.$('#canvas');
+  const file = path.join(outputDir, name + '.png');
+  await canvas.screenshot({ path: file });
+  return PNG.sync.read(fs.readFileSync(file));
+}
+
+function blank(png) {
+  for (let i = 0; i < png.data.length; i += 4) {
+    if (png.data[i] > 8 || png.data[i + 1] > 8 || png.data[i + 2] > 8) {
+      return false;
+    }
+  }
+  return true;
+}
+
+function compare(actual, expected, skip) {
+  if (actual.width !== expected.width || actual.height !== expected.height) {
+    return { sizeMatches: false };
+  }
+  let differing = 0, sum = 0, counted = 0;
+  const diff = new PNG({ width: actual.width, height: actual.height });
+  for (let y = 0; y < actual.height; ++y) {
+    for (let x = 0; x < actual.width; ++x) {
+      const i = (y * actual.width + x) * 4;
+      const skipped = x >= skip.x && x < skip.x + skip.width && y >= skip.y && y < skip.y + skip.height;
+      let worst = 0;
+      for (let c = 0; c < 3 && !skipped; ++c) {
+        const d = Math.abs(actual.data[i + c] - expected.data[i + c]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (!skipped) {
+        counted += 3;
+      }
+      const differs = worst > tolerance.pixelThreshold;
+      differing += differs ? 1 : 0;
+      diff.data[i] = differs ? 255 : expected.data[i] / 3;
+      diff.data[i + 1] = differs ? 0 : expected.data[i + 1] / 3;
+      diff.data[i + 2] = differs ? 0 : expected.data[i + 2] / 3;
+      diff.data[i + 3] = 255;
+    }
+  }
+  return { sizeMatches: true, differingFraction: differing / (actual.width * actual.height),
+           meanDifference: sum / counted, diff };
+}
+
+async function openPage(browser, base, query, errors) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1920, height: 1080 });
+  page.on('pageerror', (e) => errors.push('page error: ' + e.message));
+  page.on('console', (m) => {
+    if (m.type() === 'error') {
+      errors.push('console error: ' + m.text());
+    }
+  });
+  await page.goto(base + '/index.html?' + query, { waitUntil: 'load' });
+  return page;
+}
+
+async function startUp(page) {
+  await waitFor(page, () => window.Module && Module.drawnTexts && Module.drawnTexts.length > 0,
+                'the first frame');
+}
+
+async function run() {
+  fs.mkdirSync(outputDir, { recursive: true });
+  const server = await serve(pageDir);
+  const base = 'http://127.0.0.1:' + server.address().port;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel-chromium-'));
+  const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--no-first-run', '--disable-quic', '--user-data-dir=' + profile,
+                // A 1920 x 1080 screen, so the window (half of it) is the desktop's 960 x 540.
+                '--window-size=1920,1080', '--screen-info={1920x1080}',
+                // Measured here: with the compositor on SwiftShader too, mouse moves under
+                // pointer lock end the browser within a few events (no crash report, the
+                // GPU process restarts, then the browser goes); WebGL stays on SwiftShader.
+                '--disable-gpu-compositing'];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
+  }
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+                                           protocolTimeout: 60000, dumpio: !!process.env.VANTOREL_CHROMIUM_LOG,
+                                           defaultViewport: null, userDataDir: profile });
+  const errors = [];
+  try {
+    // Start-up: the status page and the ship, as on the desktop.
+    const started = Date.now();
+    let page = await openPage(browser, base, 'test', errors);
+    await startUp(page);
+    console.log('first frame ' + (Date.now() - started) + ' ms after navigation');
+    let text = await latestText(page);
+    check(text.includes('Behavior: Orbit') && text.includes('Press H to display help'),
+          'the first frame shows the status page in Orbit');
+    // The compositor shows the canvas a moment after the program's first frames.
+    let startup = await canvasShot(page, 'startup');
+    for (let tries = 0; tries < 100 && blank(startup); ++tries) {
+      await sleep(100);
+      startup = await canvasShot(page, 'startup');
+    }
+    const golden = PNG.sync.read(fs.readFileSync(path.join(root, 'tests/golden/references/startup.png')));
+    const result = compare(startup, golden, frameRateLine);
+    check(result.sizeMatches, 'the canvas is 960 x 540 (' + startup.width + ' x ' + startup.height + ')');
+    if (result.sizeMatches) {
+      fs.writeFileSync(path.join(outputDir, 'startup_difference.png'), PNG.sync.write(result.diff));
+      console.log('startup against the golden image: ' + (100 * result.differingFraction).toFixed(3) +
+                  ' % of pixels differ by more than ' + tolerance.pixelThreshold + ', mean ' +
+                  result.meanDifference.toFixed(3));
+      check(result.differingFraction <= tolerance.maxDifferingFraction &&
+            result.meanDifference <= tolerance.maxMeanDifference,
+            'the start-up picture matches the golden image within tolerance');
+    }
+
+    // H: the help page, and back.
+    await page.keyboard.press('KeyH');
+    await waitForText(page, (t) => t.includes('Press H to hide help'), 'the help page');
+    await sleep(200);
+    await canvasShot(page, 'help');
+    check(true, 'H shows the help page');
+    await page.keyboard.press('KeyH');
+    await waitForText(page, (t) => t.includes('Press H to display help'), 'the status page again');
+
+    // 1 to 4: the four behaviours.
+    const behaviours = [['Digit1', 'First Person'], ['Digit2', 'Spectator'], ['Digit3', 'Flight'],
+                        ['Digit4', 'Orbit']];
+    for (const [key, name] of behaviours) {
+      await page.keyboard.press(key);
+      text = await waitForText(page, (t) => t.includes('Behavior: ' + name), name);
+      check(true, key + ' switches to ' + name);
+    }
+
+    // The mouse under pointer lock (a click asks for it) orbits the ship.
+    const canvas = await page.$('#canvas');
+    const box = await canvas.boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await waitFor(page, () => document.pointerLockElement === document.getElementById('canvas'),
+                  'pointer lock', 10000);
+    check(true, 'a click on the picture locks the pointer');
+    let before = position(await latestText(page));
+    for (let i = 1; i <= 20; ++i) {
+      await page.mouse.move(box.x + box.width / 2 + 10 * i, box.y + box.height / 2);
+      await sleep(16);
+    }
+    text = await waitForText(page, (t) => position(t) && distance(position(t), before) > 0.1,
+                             'the view to turn');
+    check(true, 'moving the mouse turns the view in Orbit (' + before + ' to ' + position(text) + ')');
+
+    // The wheel zooms in Orbit: the camera comes nearer the ship at the origin.
+    await sleep(300);
+    before = position(await latestText(page));
+    for (let i = 0; i < 5; ++i) {
+      await page.mouse.wheel({ deltaY: -120 });
+      await sleep(30);
+    }
+    text = await waitForText(page, (t) => position(t) && Math.hypot(...position(t)) < Math.hypot(...before) - 0.1,
+                             'the wheel to zoom in');
+    check(true, 'the wheel zooms in Orbit (' + Math.hypot(...before).toFixed(2) + ' to ' +
+          Math.hypot(...position(text)).toFixed(2) + ' from the ship)');
+
+    // W moves forwards in First Person.
+    await page.keyboard.press('Digit1');
+    await waitForText(page, (t) => t.includes('Behavior: First Person'), 'First Person');
+    before = position(await latestText(page));
+    await page.keyboard.down('KeyW');
+    await sleep(600);
+    await page.keyboard.up('KeyW');
+    text = await waitForText(page, (t) => position(t) && distance(position(t), before) > 0.1, 'W to move');
+    check(true, 'W moves the camera (' + before + ' to ' + position(text) + ')');
+
+    // P: parallax on a grazing view of the floor.
+    await page.keyboard.press('KeyP');
+    await waitForText(page, (t) => t.includes('Floor effect: Parallax normal mapping'), 'parallax');
+    await sleep(200);
+    await canvasShot(page, 'parallax');
+    check(true, 'P switches the floor to parallax normal mapping');
+
+    // Alt+Enter: full screen through the browser's Fullscreen API.
+    // The browser grants full screen only inside an input event's handler: SDL
+    // asks for it at the next one after the program's request, here the keys'
+    // release, held as long as a hand holds them.
+    await page.keyboard.down('AltLeft');
+    await page.keyboard.down('Enter');
+    await sleep(200);
+    await page.keyboard.up('Enter');
+    await page.keyboard.up('AltLeft');
+    await waitFor(page, () => document.fullscreenElement !== null, 'full screen', 10000);
+    await sleep(500);
+    await page.screenshot({ path: path.join(outputDir, 'full_screen.png') });
+    check(true, 'Alt+Enter enters full screen');
+    await page.close();
+
+    // A content file missing: its message in the page, no dialog.
+    page = await openPage(browser, base, 'test&without=/Content/Textures/floor_normal_map.dds', errors);
+    const message = await waitFor(page, () => {
+      const m = document.getElementById('message');
+      return m.style.display === 'block' ? m.textContent : '';
+    }, 'the missing file\'s message');
+    await page.screenshot({ path: path.join(outputDir, 'missing_file.png') });
+    check(message.includes('floor_normal_map.dds'), 'a missing content file shows its message in the page: ' +
+          JSON.stringify(message));
+    await page.close();
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  check(errors.length === 0, 'no page error and no console error' +
+        (errors.length ? ':\n  ' + errors.join('\n  ') : ''));
+}
+
+run().then(() => {
+  if (failures.length > 0) {
+    console.log(failures.length + ' check(s) failed');
+    process.exit(1);
+  }
+  console.log('all page checks passed (screenshots in ' + outputDir + ')');
+}, (error) => {
+  console.log('FAIL ' + (error && error.stack ? error.stack : error));
+  process.exit(1);
+});
