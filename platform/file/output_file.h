@@ -57,6 +57,9 @@ class OutputFile {
 
     void forget();
     bool fail(const std::string& why);
+    // Forgets the last file and resolves target; fails when it cannot be
+    // replaced.
+    bool beginFor(const char* target);
     bool flushAndClose();
 
     std::intptr_t handle_ = closedHandle;

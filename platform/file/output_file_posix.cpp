@@ -3,7 +3,7 @@
 // new name is on the disk as well.
 #include "platform/file/output_file.h"
 
-#include "platform/file/file_identity.h"
+#include "platform/file/output_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,16 +20,6 @@ int descriptor(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
 
-// The file a target names: a symbolic link is followed to the file it points
-// to; a target that does not exist yet is kept as given.
-std::string resolvedTarget(const char* target) {
-    char resolved[PATH_MAX];
-    if (realpath(target, resolved) != nullptr) {
-        return resolved;
-    }
-    return target;
-}
-
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -41,24 +31,6 @@ std::string folderOf(const std::string& path) {
 std::string nameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Why a target cannot be replaced by a file, or empty when it can: it must be
-// a regular file or nothing yet.
-std::string refusalOfTarget(const std::string& target) {
-    const PathInfo info = inspectPath(target.c_str());
-    switch (info.kind) {
-    case PathKind::Missing:
-    case PathKind::RegularFile:
-        return {};
-    case PathKind::Directory:
-        return "it is a folder";
-    case PathKind::OtherFile:
-        return "it is not a regular file";
-    case PathKind::Unreachable:
-        return info.problem;
-    }
-    return {};
 }
 
 // The folder's entries (a new name, a rename) reach the disk. Some file
@@ -93,36 +65,19 @@ constexpr int writeFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONB
 
 } // namespace
 
-std::string besidePath(const char* target, const char* suffix) {
-    return resolvedTarget(target) + suffix;
-}
-
-OutputFile::~OutputFile() {
-    if (isOpen()) {
-        discard();
+// The file a target names: a symbolic link is followed to the file it points
+// to; a target that does not exist yet is kept as given.
+std::string output_file_system::resolvedTarget(const char* target) {
+    char resolved[PATH_MAX];
+    if (realpath(target, resolved) != nullptr) {
+        return resolved;
     }
-}
-
-void OutputFile::forget() {
-    if (isOpen()) {
-        discard();
-    }
-    owned_ = false; // a file left after a failed commit stays
-    error_.clear();
-}
-
-bool OutputFile::fail(const std::string& why) {
-    if (error_.empty()) {
-        error_ = why;
-    }
-    return false;
+    return target;
 }
 
 bool OutputFile::createTemporary(const char* target) {
-    forget();
-    target_ = resolvedTarget(target);
-    if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
-        return fail(refusal);
+    if (!beginFor(target)) {
+        return false;
     }
     // A hidden name of this process's own, never one that exists already.
     const std::string stem =
@@ -143,10 +98,8 @@ bool OutputFile::createTemporary(const char* target) {
 }
 
 bool OutputFile::createBeside(const char* target, const char* suffix) {
-    forget();
-    target_ = resolvedTarget(target);
-    if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
-        return fail(refusal);
+    if (!beginFor(target)) {
+        return false;
     }
     path_ = besidePath(target, suffix);
     // Not O_TRUNC: what the name holds is emptied only once it is known to be
@@ -207,21 +160,12 @@ bool OutputFile::flushAndClose() {
     return healthy();
 }
 
-bool OutputFile::commit() {
-    if (!flushAndClose()) {
+bool output_file_system::replace(const std::string& from, const std::string& to, std::string& why) {
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        why = std::strerror(errno);
         return false;
     }
-    if (!owned_) {
-        return fail("the file is not open");
-    }
-    if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
-        return fail(refusal);
-    }
-    if (rename(path_.c_str(), target_.c_str()) != 0) {
-        return fail(std::strerror(errno));
-    }
-    owned_ = false;
-    syncFolder(folderOf(target_));
+    syncFolder(folderOf(to));
     return true;
 }
 

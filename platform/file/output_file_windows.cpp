@@ -4,7 +4,7 @@
 // the target with MoveFileExW (replacing it, written through to the disk).
 #include "platform/file/output_file.h"
 
-#include "platform/file/file_identity.h"
+#include "platform/file/output_file_system.h"
 #include "platform/file/windows_text.h"
 
 #include <windows.h>
@@ -19,9 +19,50 @@ std::string lastError() {
     return windows_text::errorText(GetLastError());
 }
 
+std::size_t lastSeparator(const std::string& path) {
+    return path.find_last_of("/\\");
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = lastSeparator(path);
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = lastSeparator(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Opens a file for writing without following a link (the reparse point
+// itself would be opened, and is refused) and checks it is a disk file.
+HANDLE openForWriting(const std::wstring& path, DWORD disposition, std::string& why) {
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD cause = GetLastError();
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        why = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                  ? "it is a folder"
+                  : windows_text::errorText(cause);
+        return INVALID_HANDLE_VALUE;
+    }
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &file) ||
+        (file.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        CloseHandle(handle);
+        why = (file.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? "it is a symbolic link"
+                                                                     : "it is not a regular file";
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+} // namespace
+
 // The file a target names: a link is followed to the file it points to; a
 // target that does not exist yet is kept as given.
-std::string resolvedTarget(const char* target) {
+std::string output_file_system::resolvedTarget(const char* target) {
     const std::wstring wide = windows_text::widePath(target);
     const HANDLE handle =
         wide.empty()
@@ -52,95 +93,9 @@ std::string resolvedTarget(const char* target) {
     return windows_text::utf8(final.c_str());
 }
 
-std::size_t lastSeparator(const std::string& path) {
-    return path.find_last_of("/\\");
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = lastSeparator(path);
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = lastSeparator(path);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Why a target cannot be replaced by a file, or empty when it can: it must be
-// a regular file or nothing yet.
-std::string refusalOfTarget(const std::string& target) {
-    const PathInfo info = inspectPath(target.c_str());
-    switch (info.kind) {
-    case PathKind::Missing:
-    case PathKind::RegularFile:
-        return {};
-    case PathKind::Directory:
-        return "it is a folder";
-    case PathKind::OtherFile:
-        return "it is not a regular file";
-    case PathKind::Unreachable:
-        return info.problem;
-    }
-    return {};
-}
-
-// Opens a file for writing without following a link (the reparse point
-// itself would be opened, and is refused) and checks it is a disk file.
-HANDLE openForWriting(const std::wstring& path, DWORD disposition, std::string& why) {
-    const HANDLE handle =
-        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD cause = GetLastError();
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        why = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                  ? "it is a folder"
-                  : windows_text::errorText(cause);
-        return INVALID_HANDLE_VALUE;
-    }
-    BY_HANDLE_FILE_INFORMATION file{};
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &file) ||
-        (file.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-        CloseHandle(handle);
-        why = (file.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? "it is a symbolic link"
-                                                                     : "it is not a regular file";
-        return INVALID_HANDLE_VALUE;
-    }
-    return handle;
-}
-
-} // namespace
-
-std::string besidePath(const char* target, const char* suffix) {
-    return resolvedTarget(target) + suffix;
-}
-
-OutputFile::~OutputFile() {
-    if (isOpen()) {
-        discard();
-    }
-}
-
-void OutputFile::forget() {
-    if (isOpen()) {
-        discard();
-    }
-    owned_ = false; // a file left after a failed commit stays
-    error_.clear();
-}
-
-bool OutputFile::fail(const std::string& why) {
-    if (error_.empty()) {
-        error_ = why;
-    }
-    return false;
-}
-
 bool OutputFile::createTemporary(const char* target) {
-    forget();
-    target_ = resolvedTarget(target);
-    if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
-        return fail(refusal);
+    if (!beginFor(target)) {
+        return false;
     }
     // A name of this process's own, never one that exists already.
     const std::string stem = folderOf(target_) + "\\." + nameOf(target_) + "." +
@@ -163,10 +118,8 @@ bool OutputFile::createTemporary(const char* target) {
 }
 
 bool OutputFile::createBeside(const char* target, const char* suffix) {
-    forget();
-    target_ = resolvedTarget(target);
-    if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
-        return fail(refusal);
+    if (!beginFor(target)) {
+        return false;
     }
     path_ = besidePath(target, suffix);
     std::string why;
@@ -221,23 +174,14 @@ bool OutputFile::flushAndClose() {
     return healthy();
 }
 
-bool OutputFile::commit() {
-    if (!flushAndClose()) {
+bool output_file_system::replace(const std::string& from, const std::string& to, std::string& why) {
+    const std::wstring wideFrom = windows_text::widePath(from.c_str());
+    const std::wstring wideTo = windows_text::widePath(to.c_str());
+    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        why = lastError();
         return false;
     }
-    if (!owned_) {
-        return fail("the file is not open");
-    }
-    if (const std::string refusal = refusalOfTarget(target_); !refusal.empty()) {
-        return fail(refusal);
-    }
-    const std::wstring from = windows_text::widePath(path_.c_str());
-    const std::wstring to = windows_text::widePath(target_.c_str());
-    if (!MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return fail(lastError());
-    }
-    owned_ = false;
     return true;
 }
 

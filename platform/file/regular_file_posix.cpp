@@ -1,5 +1,6 @@
-// Reading a regular file whole, without ever blocking on what the path names.
-#include "platform/file/regular_file.h"
+// Reading a regular file on POSIX, without ever blocking on what the path
+// names: opened with O_NONBLOCK and checked with fstat before any byte is read.
+#include "platform/file/regular_file_system.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,65 +8,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-bool fail(std::string* error, const std::string& message) {
-    if (error) {
-        *error = message;
-    }
-    return false;
-}
-
-// Closes the descriptor on every path out.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-};
-
-} // namespace
-
-bool readRegularFile(const char* path, std::size_t limit, OverLimit overLimit,
-                     std::vector<std::uint8_t>& bytes, std::string* error) {
-    bytes.clear();
-    if (path == nullptr) {
-        return fail(error, "no path given");
-    }
+std::intptr_t regular_file_system::openRegular(const char* path, std::uint64_t& size,
+                                               std::string& why) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const Descriptor file{open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0) {
-        return fail(error, std::string("cannot open ") + path + ": " + std::strerror(errno));
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = std::string("cannot open ") + path + ": " + std::strerror(errno);
+        return closedFile;
     }
     struct stat info {};
-    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return fail(error, std::string(path) + " is not a regular file");
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        close(fd);
+        why = std::string(path) + " is not a regular file";
+        return closedFile;
     }
-    std::size_t wanted = static_cast<std::size_t>(info.st_size);
-    if (static_cast<std::uint64_t>(info.st_size) > limit) {
-        if (overLimit == OverLimit::Refuse) {
-            return fail(error,
-                        std::string(path) + " is larger than " + std::to_string(limit) + " bytes");
-        }
-        wanted = limit + 1;
-    }
-    bytes.resize(wanted);
-    std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = read(file.fd, bytes.data() + got, wanted - got);
+    size = static_cast<std::uint64_t>(info.st_size);
+    return fd;
+}
+
+std::size_t regular_file_system::readSome(std::intptr_t file, std::uint8_t* bytes,
+                                          std::size_t count) {
+    for (;;) {
+        const ssize_t n = read(static_cast<int>(file), bytes, count);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
     }
-    if (got != wanted) {
-        bytes.clear();
-        return fail(error, std::string("cannot read ") + path);
-    }
-    return true;
+}
+
+void regular_file_system::closeFile(std::intptr_t file) {
+    close(static_cast<int>(file));
 }

@@ -1,9 +1,9 @@
-// Reading a regular file whole on Windows: the UTF-8 path opened wide, for
-// reading only and in binary (Windows' own calls translate nothing), and its
-// type checked with GetFileType before any byte is read, so a console, a pipe
-// or a device named as content is refused at once; a folder does not open as
-// a file at all. Opening never waits: a busy pipe fails instead.
-#include "platform/file/regular_file.h"
+// Reading a regular file on Windows: the UTF-8 path opened wide, for reading
+// only and in binary (Windows' own calls translate nothing), and its type
+// checked with GetFileType before any byte is read, so a console, a pipe or a
+// device named as content is refused at once; a folder does not open as a
+// file at all. Opening never waits: a busy pipe fails instead.
+#include "platform/file/regular_file_system.h"
 
 #include "platform/file/windows_text.h"
 
@@ -11,22 +11,9 @@
 
 namespace {
 
-bool fail(std::string* error, const std::string& message) {
-    if (error) {
-        *error = message;
-    }
-    return false;
+HANDLE asHandle(std::intptr_t file) {
+    return reinterpret_cast<HANDLE>(file);
 }
-
-// Closes the handle on every path out.
-struct FileHandle {
-    HANDLE handle;
-    ~FileHandle() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle);
-        }
-    }
-};
 
 bool isFolder(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -35,53 +22,45 @@ bool isFolder(const std::wstring& path) {
 
 } // namespace
 
-bool readRegularFile(const char* path, std::size_t limit, OverLimit overLimit,
-                     std::vector<std::uint8_t>& bytes, std::string* error) {
-    bytes.clear();
-    if (path == nullptr) {
-        return fail(error, "no path given");
-    }
+std::intptr_t regular_file_system::openRegular(const char* path, std::uint64_t& size,
+                                               std::string& why) {
     const std::wstring wide = windows_text::widePath(path);
     if (wide.empty()) {
-        return fail(error, std::string("cannot open ") + path + ": the name is not valid UTF-8");
+        why = std::string("cannot open ") + path + ": the name is not valid UTF-8";
+        return closedFile;
     }
     if (isFolder(wide)) {
-        return fail(error, std::string(path) + " is not a regular file");
+        why = std::string(path) + " is not a regular file";
+        return closedFile;
     }
-    const FileHandle file{CreateFileW(wide.c_str(), GENERIC_READ,
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (file.handle == INVALID_HANDLE_VALUE) {
-        return fail(error, std::string("cannot open ") + path + ": " +
-                               windows_text::errorText(GetLastError()));
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        why = std::string("cannot open ") + path + ": " + windows_text::errorText(GetLastError());
+        return closedFile;
     }
-    LARGE_INTEGER size{};
-    if (GetFileType(file.handle) != FILE_TYPE_DISK || !GetFileSizeEx(file.handle, &size) ||
-        size.QuadPart < 0) {
-        return fail(error, std::string(path) + " is not a regular file");
+    LARGE_INTEGER length{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &length) ||
+        length.QuadPart < 0) {
+        CloseHandle(handle);
+        why = std::string(path) + " is not a regular file";
+        return closedFile;
     }
-    std::size_t wanted = static_cast<std::size_t>(size.QuadPart);
-    if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
-        if (overLimit == OverLimit::Refuse) {
-            return fail(error,
-                        std::string(path) + " is larger than " + std::to_string(limit) + " bytes");
-        }
-        wanted = limit + 1;
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return reinterpret_cast<std::intptr_t>(handle);
+}
+
+std::size_t regular_file_system::readSome(std::intptr_t file, std::uint8_t* bytes,
+                                          std::size_t count) {
+    const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+    DWORD n = 0;
+    if (!ReadFile(asHandle(file), bytes, chunk, &n, nullptr)) {
+        return 0;
     }
-    bytes.resize(wanted);
-    std::size_t got = 0;
-    while (got < wanted) {
-        const std::size_t chunk = wanted - got > 0x40000000 ? 0x40000000 : wanted - got;
-        DWORD n = 0;
-        if (!ReadFile(file.handle, bytes.data() + got, static_cast<DWORD>(chunk), &n, nullptr) ||
-            n == 0) {
-            break;
-        }
-        got += n;
-    }
-    if (got != wanted) {
-        bytes.clear();
-        return fail(error, std::string("cannot read ") + path);
-    }
-    return true;
+    return n;
+}
+
+void regular_file_system::closeFile(std::intptr_t file) {
+    CloseHandle(asHandle(file));
 }

@@ -4,10 +4,9 @@
 // says where it looked.
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -18,29 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr sceneimage::Area statusLines{0, 0, 420, 240};
-
-// A fresh folder under the temporary folder, removed at the end.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-content-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            fs::remove_all(path_, ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // The built program at path (a hard link where the file system allows, a copy
 // otherwise), so that its own folder and parents are path's.
@@ -109,7 +85,7 @@ TEST(ContentLocation, AnEmptyOrPartialContentFolderInTheWorkingDirectoryIsPassed
     };
     // clang-format on
     for (const Case& c : cases) {
-        ScratchFolder folder;
+        ScratchFolder folder{"vantorel-content"};
         ASSERT_FALSE(folder.path().empty());
         fs::copy(fs::path(e2e::repositoryRoot()) / "Content", folder.path() / "Content",
                  fs::copy_options::recursive);
@@ -124,7 +100,7 @@ TEST(ContentLocation, AnOutOfTreeBuildFindsTheSourceTreesContentFromAnywhere) {
     // Configured as `cmake -S SOURCE -B FOLDER` with the program preset's
     // settings; the program built in this tree stands in for the one that
     // build would compile (the same sources), placed where it would put it.
-    ScratchFolder build;
+    ScratchFolder build{"vantorel-content"};
     ASSERT_FALSE(build.path().empty());
     std::string output;
     ASSERT_EQ(e2e::runCommand("",
@@ -149,7 +125,7 @@ TEST(ContentLocation, AnOutOfTreeBuildFindsTheSourceTreesContentFromAnywhere) {
 TEST(ContentLocation, AMissingFileKeepsItsMessageAndNamesEachFolderTried) {
     // The program away from any content: its own folder and parents hold none,
     // and the working directory's Content/ is empty.
-    ScratchFolder folder;
+    ScratchFolder folder{"vantorel-content"};
     ASSERT_FALSE(folder.path().empty());
     fs::create_directories(folder.path() / "Content");
     const fs::path program = folder.path() / "bin/vantorel";

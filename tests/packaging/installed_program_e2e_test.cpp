@@ -16,6 +16,7 @@
 // folder goes once nothing is left to put back.
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,26 +37,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-install-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            fs::remove_all(path_, ignored);
-        }
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 std::string withoutTrailingSpace(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
@@ -188,7 +169,7 @@ std::vector<std::string> aptGetInstallFile(const fs::path& package, bool simulat
 }
 
 TEST(InstalledProgram, CmakeInstallRunsFromAnyWorkingDirectory) {
-    ScratchFolder scratch;
+    ScratchFolder scratch{"vantorel-install"};
     ASSERT_FALSE(scratch.path().empty());
     const fs::path prefix = scratch.path() / "prefix";
     std::string output;
@@ -203,7 +184,7 @@ TEST(InstalledProgram, CmakeInstallRunsFromAnyWorkingDirectory) {
 }
 
 TEST(InstalledProgram, DebianPackageUnpacksRunsAndIsRemoved) {
-    ScratchFolder scratch;
+    ScratchFolder scratch{"vantorel-install"};
     ASSERT_FALSE(scratch.path().empty());
     std::string output;
     const fs::path package = makePackage(scratch.path(), output);
@@ -248,7 +229,7 @@ TEST(InstalledProgram, DebianPackageUnpacksRunsAndIsRemoved) {
 }
 
 TEST(InstalledProgram, DebianPackageIsLintianCleanAndCarriesItsCopyrightAndChangelog) {
-    ScratchFolder scratch;
+    ScratchFolder scratch{"vantorel-install"};
     ASSERT_FALSE(scratch.path().empty());
     std::string output;
     const fs::path package = makePackage(scratch.path(), output);
@@ -421,7 +402,7 @@ class MachineRestorer {
     bool record(const PackageOnMachine& before, const std::vector<std::string>& brought,
                 std::string& output) {
         if (before.installed) {
-            ScratchFolder repack;
+            ScratchFolder repack{"vantorel-install"};
             if (e2e::runCommand("",
                                 {"env", "-C", repack.path().string(), "dpkg-repack", "vantorel"},
                                 &output) != 0) {
@@ -535,7 +516,7 @@ TEST(InstalledProgram, DebianPackageInstallsRunsAndLeavesTheMachineAsItFoundIt) 
         GTEST_SKIP() << "installing on the machine needs root; the unpacked package is "
                         "checked by DebianPackageUnpacksRunsAndIsRemoved";
     }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"vantorel-install"};
     ASSERT_FALSE(scratch.path().empty());
     std::string output;
     const fs::path package = makePackage(scratch.path(), output);

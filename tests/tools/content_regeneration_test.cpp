@@ -1,5 +1,7 @@
 // Runs each content generator into a fresh temporary folder and checks that it
 // writes exactly the committed files (Content/, packaging/icons/).
+#include "tests/support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -39,26 +41,6 @@ int runGenerator(const std::string& program, const std::string& argument) {
     return WEXITSTATUS(status);
 }
 
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-content-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            fs::remove_all(path_, ignored);
-        }
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 struct Generated {
     const char* generator;
     const char* contentFolder;
@@ -78,7 +60,7 @@ class ContentRegeneration : public testing::TestWithParam<Generated> {};
 
 TEST_P(ContentRegeneration, WritesTheCommittedBytes) {
     const Generated& generated = GetParam();
-    ScratchFolder scratch;
+    ScratchFolder scratch{"vantorel-content"};
     ASSERT_FALSE(scratch.path().empty());
     ASSERT_EQ(runGenerator(generated.generator, scratch.path().string()), 0) << generated.generator;
 
@@ -121,7 +103,7 @@ TEST(ContentRegeneration, GeneratorsFailWhenTheyCannotWrite) {
     EXPECT_NE(runGenerator(ICON_GENERATOR, missing), 0);
 
     // A folder standing where an output file should go cannot be written over.
-    ScratchFolder scratch;
+    ScratchFolder scratch{"vantorel-content"};
     ASSERT_FALSE(scratch.path().empty());
     fs::create_directory(scratch.path() / "floor_normal_map.dds");
     fs::create_directory(scratch.path() / "bigship1.x");

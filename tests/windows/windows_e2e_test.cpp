@@ -9,6 +9,7 @@
 // use: a cold prefix takes about 8 s, a warm start about 2 s).
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,28 +34,6 @@ const fs::path screenshots = fs::path(VANTOREL_BINARY_ROOT) / "e2e_screenshots" 
 // The frame-rate line, the first line of the status page: the only part of
 // the start-up picture that depends on time (the references hold 0).
 const sceneimage::Area frameRateLine{0, 0, 120, 16};
-
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vantorel-windows-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) {
-            fs::remove_all(path_, ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // wine's settings for every child: the shared prefix, no debug output, and no
 // offer to install the .NET and HTML engines into a new prefix.
@@ -172,7 +151,7 @@ class WindowsProgram : public ::testing::Test {
     }
 
     e2e::VirtualScreen screen_;
-    ScratchFolder scratch_;
+    ScratchFolder scratch_{"vantorel-windows"};
 };
 
 // The first frame: the status page and the ship, as the Linux program draws
