@@ -294,9 +294,12 @@ async function run() {
     text = await waitForText(page, (t) => position(t) && distance(position(t), before) > 0.1, 'W to move');
     check(true, 'W moves the camera (' + before + ' to ' + position(text) + ')');
 
-    // P: parallax on a grazing view of the floor.
+    // P: parallax, pictured in Orbit, where the ship stands on the lit floor
+    // (First Person has walked to the floor's edge by now).
     await page.keyboard.press('KeyP');
     await waitForText(page, (t) => t.includes('Floor effect: Parallax normal mapping'), 'parallax');
+    await page.keyboard.press('Digit4');
+    await waitForText(page, (t) => t.includes('Behavior: Orbit'), 'Orbit');
     await sleep(200);
     await canvasShot(page, 'parallax');
     check(true, 'P switches the floor to parallax normal mapping');
