@@ -249,6 +249,24 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OnEachDesktop, ::testing::Values(Desktop::X11
                              return info.param == Desktop::Wayland ? "Wayland" : "X11";
                          });
 
+// weston's X11 back end drops a FocusIn whose KeymapNotify it reads later,
+// which a loaded machine makes likely: its keyboard then has no window while
+// the X focus stays on weston's, and focusing weston's window again changes
+// nothing. Handing the focus back must still bring the program the keyboard.
+class AfterWestonMissedAFocusIn : public OnEachDesktop {};
+
+TEST_P(AfterWestonMissedAFocusIn, HandingTheFocusBackGivesItTheKeyboard) {
+    ASSERT_TRUE(compositor_->loseKeyboard());
+    e2e::pause(1.0);
+    ASSERT_TRUE(program_->focusProgram());
+    e2e::pause(1.0);
+    press("h");
+    EXPECT_GT(helpPixels(shoot("keyboard_back")), 1000) << "the keyboard is taken back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AfterWestonMissedAFocusIn, ::testing::Values(Desktop::Wayland),
+                         [](const ::testing::TestParamInfo<Desktop>&) { return "Wayland"; });
+
 // On Wayland the title bar and its close box are drawn by the program (SDL
 // through libdecor) and weston hands them the pointer. While the program has
 // the focus its pointer is locked (relative motion), as on X11, so the focus

@@ -384,6 +384,10 @@ std::optional<WindowGeometry> Compositor::clientArea() const {
     return WindowGeometry{columns->first, rows->first, columns->second, rows->second};
 }
 
+bool Compositor::loseKeyboard() const {
+    return ok() && XSession(display_).sendFocusOut(window_);
+}
+
 std::string Compositor::log() const {
     return failure_ + "\n" + readFile(runtimeDirectory_ + "/weston.log");
 }
@@ -521,8 +525,21 @@ bool Program::wheel(int notches) {
 }
 
 bool Program::focusProgram() {
-    // On Wayland the X focus goes to weston, which keeps its own on the program.
-    return session_->focus(compositor_ != nullptr ? compositor_->window() : window_);
+    if (compositor_ == nullptr) {
+        return session_->focus(window_);
+    }
+    // On Wayland the X focus goes to weston's window, and a left click (which
+    // the program ignores) into the program's window gives it weston's
+    // keyboard, as a user's click does. The X focus alone is not enough:
+    // weston keeps its FocusIn until the KeymapNotify behind it and forgets it
+    // when the two arrive in separate reads, which a loaded machine makes
+    // likely; weston's keyboard then stays with no window, and no later
+    // SetInputFocus to a window already focused tells it otherwise.
+    if (!session_->focus(compositor_->window())) {
+        return false;
+    }
+    pause(0.1);
+    return click(1);
 }
 
 bool Program::focusElsewhere() {

@@ -81,6 +81,10 @@ class Compositor {
     // client's window; the whole screen in full screen), ignoring the
     // pointer; nullopt when there is none.
     std::optional<WindowGeometry> clientArea() const;
+    // Leaves weston's keyboard with no window while the X focus stays on
+    // weston's window, as when weston misses the FocusIn of a focus change
+    // (it drops one whose KeymapNotify comes in a later read).
+    bool loseKeyboard() const;
     std::string log() const;
 
   private:
@@ -145,6 +149,9 @@ class Program {
     bool buttonUp(int button);
     bool wheel(int notches); // positive: away from the user
 
+    // On Wayland: the X focus to weston's window and a left click where
+    // weston's pointer is (the program's window unless a test moved it away),
+    // which makes weston hand its keyboard to the program.
     bool focusProgram();
     bool focusElsewhere(); // a window of the harness's own takes the focus
     bool hasFocus() const;

@@ -199,6 +199,21 @@ bool XSession::focusDecoy() {
     return focus(decoy_);
 }
 
+bool XSession::sendFocusOut(unsigned long window) const {
+    if (!ok() || window == 0) {
+        return false;
+    }
+    Display* display = asDisplay(display_);
+    XEvent event{};
+    event.xfocus.type = FocusOut;
+    event.xfocus.window = window;
+    event.xfocus.mode = NotifyNormal;
+    event.xfocus.detail = NotifyNonlinear;
+    const Status sent = XSendEvent(display, window, False, FocusChangeMask, &event);
+    XSync(display, False);
+    return sent != 0;
+}
+
 unsigned long XSession::focusedWindow() const {
     if (!ok()) {
         return 0;

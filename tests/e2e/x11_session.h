@@ -37,6 +37,9 @@ class XSession {
     // Maps a small window of the session's own (once) and gives it the focus.
     bool focusDecoy();
     unsigned long focusedWindow() const;
+    // Sends the window a FocusOut of the session's own while the X focus
+    // stays where it is (a focus change its owner saw only half of).
+    bool sendFocusOut(unsigned long window) const;
 
   private:
     void* display_ = nullptr; // Display*

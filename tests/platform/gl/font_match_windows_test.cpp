@@ -22,7 +22,7 @@ fs::path windowsFonts() {
     return windows != nullptr ? fs::path(windows) / "Fonts" : fs::path();
 }
 
-TEST(WindowsFontMatch, ArialIsLiberationSansBesideTheProgramWhereWindowsLacksIt) {
+void arialIsLiberationSansBesideTheProgramWhereWindowsLacksIt() {
     ASSERT_FALSE(fs::exists(windowsFonts() / "arialbd.ttf")) << "wine installs no Arial";
     // clang-format off
     const struct { const char* face; unsigned weight; std::string expected; } cases[] = {
@@ -47,7 +47,7 @@ TEST(WindowsFontMatch, ArialIsLiberationSansBesideTheProgramWhereWindowsLacksIt)
     EXPECT_EQ(error, "no installed font matches the face name");
 }
 
-TEST(WindowsFontMatch, TheWindowsFontsFolderWins) {
+void theWindowsFontsFolderWins() {
     const fs::path installed = windowsFonts() / "arialbd.ttf";
     ASSERT_FALSE(windowsFonts().empty());
     const std::string beside = matchFontFile("Arial", 700, false);
@@ -58,6 +58,16 @@ TEST(WindowsFontMatch, TheWindowsFontsFolderWins) {
     fs::remove(installed);
     EXPECT_EQ(fileName(chosen), "arialbd.ttf");
     EXPECT_EQ(fs::path(std::u8string(chosen.begin(), chosen.end())).parent_path(), windowsFonts());
+}
+
+// One test for both: the second puts an Arial into the prefix's fonts folder,
+// which the first must not see, and ctest runs each test in a process of its
+// own, side by side, on one wine prefix.
+TEST(WindowsFontMatch, LiberationSansBesideTheProgramStandsInUntilTheFontsFolderHasArial) {
+    arialIsLiberationSansBesideTheProgramWhereWindowsLacksIt();
+    if (!HasFatalFailure()) {
+        theWindowsFontsFolderWins();
+    }
 }
 
 } // namespace
