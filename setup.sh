@@ -23,6 +23,9 @@
 #   ./setup.sh windows run the same, then start the unzipped program under wine
 #   ./setup.sh bench windows [ROUNDS]  the tour in the Linux program and in the
 #                          Windows program under wine, side by side, and their ratio
+#   ./setup.sh bench web [ROUNDS]  the tour in the Linux program and in the page in
+#                          headless Chromium (960x540 both), side by side, their
+#                          ratio, the page's start-up and its download's size
 #   ./setup.sh soak [MINUTES] [PRESET...]  random use of the program for MINUTES
 #                          (default 10) on each build (default: default and asan-ubsan),
 #                          its memory curve, failing on growth, a crash, a hang or a
@@ -147,9 +150,16 @@ test_web() {
     build_web || return 1
     cmake --preset web-test -DVANTOREL_THIRD_PARTY_PREFIX="$web_prefix" >/dev/null || return 1
     cmake --build --preset web-test -j "$(nproc)" || return 1
-    cp tests/web/package.json tests/web/package-lock.json build/web-test/ || return 1
-    (cd build/web-test && npm ci --no-audit --no-fund --loglevel=error) || return 1
+    install_web_node_modules || return 1
     ctest --preset web-test -j "$(nproc)"
+}
+
+# puppeteer-core and pngjs into build/web-test/node_modules, as
+# tests/web/package-lock.json pins them (the page's tests and the web benchmark).
+install_web_node_modules() {
+    mkdir -p build/web-test || return 1
+    cp tests/web/package.json tests/web/package-lock.json build/web-test/ || return 1
+    (cd build/web-test && npm ci --no-audit --no-fund --loglevel=error)
 }
 # The processors this process may use, one id a line (its affinity mask).
 own_processors() {
@@ -341,6 +351,20 @@ bench)
         exec bash "$root/bench/tour/compare_with_windows.sh" "$root/build/default" \
             "$(ls "$unpacked"/vantorel-*-win64/vantorel.exe)" "${3:-3}"
     fi
+    if [ "$variant" = web ]; then
+        # ./setup.sh bench web [ROUNDS]: the Linux program against the page in
+        # headless Chromium.
+        install_missing_packages tools/packages-web.txt
+        install_missing_node
+        cmake --preset default >/dev/null
+        cmake --build --preset default -j "$(nproc)" --target vantorel vantorel_bench_tour
+        build_web
+        install_web_node_modules
+        say "benchmark tour: bench/tour/tour.vses for a 1920x1080 screen (960x540 window)," \
+            "Linux at LP_NUM_THREADS=4 and the page in headless Chromium"
+        exec bash "$root/bench/tour/compare_with_web.sh" "$root/build/default" "$root/build/web" \
+            "$root/build/web-test/node_modules" "${3:-3}"
+    fi
     # The program and the plain loop from one build, so both have the same
     # compiler flags (the default preset's are the program preset's).
     cmake --preset default >/dev/null
@@ -349,7 +373,7 @@ bench)
     exec bash "$root/bench/tour/compare_with_plain_gl.sh" "$root/build/default" "${2:-3}"
     ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | web [build] | check | package | fuzz [MINUTES] | bench [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
+    echo "usage: ./setup.sh run | test [quick] | web [build] | check | package | fuzz [MINUTES] | bench [windows|web] [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,7 @@
 #include "platform/gl/gl_device_state.h"
 #include "platform/gl/gl_target.h"
 #include "platform/gl/gl_vertex.h"
+#include "platform/gl/presented_frame.h"
 #include "platform/sdl/window_record.h"
 
 #include <algorithm>
@@ -202,6 +203,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     }
     capturePresent(width, height);
     SDL_GL_SwapWindow(window);
+    notePresentedFrame();
     presentedCounts = frameCounts;
     frameCounts = GlFrameCounts{};
     return D3D_OK;

@@ -11,11 +11,9 @@
 // chromium on PATH. puppeteer-core and pngjs come from NODE_PATH (setup.sh
 // installs them into build/web-test/node_modules from tests/web/package.json).
 const fs = require('fs');
-const http = require('http');
-const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { serve, launchChromium, closeChromium } = require('./chromium');
 const { PNG } = require('pngjs');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -44,42 +42,6 @@ function check(condition, what) {
     console.log('FAIL ' + what);
     failures.push(what);
   }
-}
-
-function findChromium() {
-  if (process.env.VANTOREL_CHROMIUM) {
-    return process.env.VANTOREL_CHROMIUM;
-  }
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch (e) {
-        // not here
-      }
-    }
-  }
-  throw new Error('no chromium on PATH; set VANTOREL_CHROMIUM to the browser to use');
-}
-
-// A static server for the page folder on 127.0.0.1, on a port the system picks.
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                  '.data': 'application/octet-stream' };
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(dir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -193,22 +155,8 @@ async function run() {
   fs.mkdirSync(outputDir, { recursive: true });
   const server = await serve(pageDir);
   const base = 'http://127.0.0.1:' + server.address().port;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel-chromium-'));
-  const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--no-first-run', '--disable-quic', '--user-data-dir=' + profile,
-                // A 1920 x 1080 screen, so the window (half of it) is the desktop's 960 x 540.
-                '--window-size=1920,1080', '--screen-info={1920x1080}',
-                // Measured here: with the compositor on SwiftShader too, mouse moves under
-                // pointer lock end the browser within a few events (no crash report, the
-                // GPU process restarts, then the browser goes); WebGL stays on SwiftShader.
-                '--disable-gpu-compositing'];
-  if (process.getuid && process.getuid() === 0) {
-    args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
-  }
-  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
-                                           protocolTimeout: 60000, dumpio: !!process.env.VANTOREL_CHROMIUM_LOG,
-                                           defaultViewport: null, userDataDir: profile });
+  const chromium = await launchChromium();
+  const browser = chromium.browser;
   const errors = [];
   try {
     // Start-up: the status page and the ship, as on the desktop.
@@ -330,9 +278,8 @@ async function run() {
           JSON.stringify(message));
     await page.close();
   } finally {
-    await browser.close();
+    await closeChromium(chromium);
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
   check(errors.length === 0, 'no page error and no console error' +
         (errors.length ? ':\n  ' + errors.join('\n  ') : ''));

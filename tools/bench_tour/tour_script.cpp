@@ -70,14 +70,14 @@ std::vector<Step> tourSteps() {
     return s;
 }
 
-bool writeTour(const char* path) {
+bool writeTour(const char* path, int screenW, int screenH) {
     session::FileHeader header;
     header.formatVersion = session::formatVersion;
     header.flags = session::scriptFlag;
-    header.clientWidth = screenWidth / 2;
-    header.clientHeight = screenHeight / 2;
-    header.screenWidth = screenWidth;
-    header.screenHeight = screenHeight;
+    header.clientWidth = static_cast<std::uint16_t>(screenW / 2);
+    header.clientHeight = static_cast<std::uint16_t>(screenH / 2);
+    header.screenWidth = static_cast<std::uint16_t>(screenW);
+    header.screenHeight = static_cast<std::uint16_t>(screenH);
     std::snprintf(header.programVersion, sizeof header.programVersion, "%s", VANTOREL_VERSION);
 
     session::SessionWriter writer;

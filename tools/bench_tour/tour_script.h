@@ -19,11 +19,14 @@ struct Step {
 
 std::vector<Step> tourSteps();
 
-// The tour as a session script in path; false with the reason on stderr.
-bool writeTour(const char* path);
-
-// The screen the tour is made for (the window is half of it).
+// The screen the tour is made for (the window is half of it): bench/tour/tour.vses
+// is made for this one; the browser's benchmark makes one for 1920 x 1080.
 inline constexpr int screenWidth = 1280;
 inline constexpr int screenHeight = 720;
+
+// The tour as a session script in path, for a screen of the given size (the
+// same steps: the mouse's counts do not depend on it); false with the reason
+// on stderr.
+bool writeTour(const char* path, int screenW = screenWidth, int screenH = screenHeight);
 
 } // namespace tour

@@ -1,0 +1,3 @@
+#include "platform/gl/presented_frame.h"
+
+void notePresentedFrame() {}

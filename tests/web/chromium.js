@@ -1,0 +1,78 @@
+'use strict';
+// Headless Chromium for the page's tests and benchmark: the browser found on
+// PATH (or VANTOREL_CHROMIUM), a static server for the page folder on
+// 127.0.0.1, and the launch with WebGL 2 on SwiftShader and a 1920 x 1080
+// screen, so the canvas (half of it) is the desktop's 960 x 540.
+// puppeteer-core comes from NODE_PATH.
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+function findChromium() {
+  if (process.env.VANTOREL_CHROMIUM) {
+    return process.env.VANTOREL_CHROMIUM;
+  }
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch (e) {
+        // not here
+      }
+    }
+  }
+  throw new Error('no chromium on PATH; set VANTOREL_CHROMIUM to the browser to use');
+}
+
+// A static server for the page folder on 127.0.0.1, on a port the system picks.
+// `extra` maps further URL paths (such as '/tour.vses') to files outside it.
+function serve(dir, extra = {}) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                  '.data': 'application/octet-stream' };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = Object.prototype.hasOwnProperty.call(extra, name)
+      ? extra[name] : path.join(dir, name === '/' ? 'index.html' : name);
+    const inside = file.startsWith(dir + path.sep) || Object.values(extra).includes(file);
+    if (!inside || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Starts the browser on a fresh profile; close it with closeChromium.
+async function launchChromium() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel-chromium-'));
+  const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--no-first-run', '--disable-quic', '--user-data-dir=' + profile,
+                // A 1920 x 1080 screen, so the window (half of it) is the desktop's 960 x 540.
+                '--window-size=1920,1080', '--screen-info={1920x1080}',
+                // Measured here: with the compositor on SwiftShader too, mouse moves under
+                // pointer lock end the browser within a few events (no crash report, the
+                // GPU process restarts, then the browser goes); WebGL stays on SwiftShader.
+                '--disable-gpu-compositing'];
+  if (process.getuid && process.getuid() === 0) {
+    args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
+  }
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+                                           protocolTimeout: 60000, dumpio: !!process.env.VANTOREL_CHROMIUM_LOG,
+                                           defaultViewport: null, userDataDir: profile });
+  return { browser, profile };
+}
+
+async function closeChromium({ browser, profile }) {
+  await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+module.exports = { findChromium, serve, launchChromium, closeChromium };
