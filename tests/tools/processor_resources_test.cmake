@@ -79,8 +79,13 @@ file(WRITE ${WORK}/project/CMakeLists.txt
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/project -B ${WORK}/project/build
   OUTPUT_QUIET RESULT_VARIABLE result)
 expect("configuring the sample project" "${result}" "0")
-execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --resource-spec-file ${WORK}/resources.json -V
-  WORKING_DIRECTORY ${WORK}/project/build OUTPUT_VARIABLE output RESULT_VARIABLE result)
+# The resource file named by a test preset, as the project's own presets do.
+file(WRITE ${WORK}/project/CMakePresets.json
+  "{\"version\": 6, \"configurePresets\": [{\"name\": \"sample\", \"binaryDir\": \"\${sourceDir}/build\"}],\n"
+  " \"testPresets\": [{\"name\": \"given\", \"configurePreset\": \"sample\",\n"
+  "   \"execution\": {\"resourceSpecFile\": \"${WORK}/resources.json\"}}]}\n")
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --preset given -V
+  WORKING_DIRECTORY ${WORK}/project OUTPUT_VARIABLE output RESULT_VARIABLE result)
 expect("ctest with the one-processor file" "${result}" "0")
 if(NOT output MATCHES "CTEST_RESOURCE_GROUP_1_CPUS=id:${first},slots:1")
   message(SEND_ERROR "the test was not given processor ${first}:\n${output}")
