@@ -5,8 +5,10 @@
 // and back, ESC; a missing content file; the silent installer, the installed
 // program started from another folder, and the uninstaller.
 //
-// Every test shares one wine prefix (build/windows/e2e-wine, made on first
-// use: a cold prefix takes about 8 s, a warm start about 2 s).
+// Every test shares one wine prefix with the other Windows passes
+// (build/wine, made on first use: a cold prefix takes about 8 s, a warm
+// start about 2 s), and wine a private home (build/wine-home) with its menu
+// builder off, so nothing reaches the developer's own desktop menus.
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
 #include "tests/support/scratch_folder.h"
@@ -28,19 +30,25 @@ namespace fs = std::filesystem;
 
 const fs::path packages = VANTOREL_WINDOWS_PACKAGES; // build/windows
 const std::string packageName = "vantorel-" VANTOREL_VERSION "-win64";
-const fs::path winePrefix = packages / "e2e-wine";
+const fs::path winePrefix = VANTOREL_WINE_PREFIX;
+const fs::path wineHome = VANTOREL_WINE_HOME;
 const fs::path screenshots = fs::path(VANTOREL_BINARY_ROOT) / "e2e_screenshots" / "windows";
 
 // The frame-rate line, the first line of the status page: the only part of
 // the start-up picture that depends on time (the references hold 0).
 const sceneimage::Area frameRateLine{0, 0, 120, 16};
 
-// wine's settings for every child: the shared prefix, no debug output, and no
-// offer to install the .NET and HTML engines into a new prefix.
+// wine's settings for every child: the shared prefix, no debug output, no
+// offer to install the .NET and HTML engines into a new prefix, and no menu
+// entries: the menu builder is off and the home is a private one.
 void useTheSharedWinePrefix() {
+    fs::create_directories(wineHome);
     setenv("WINEPREFIX", winePrefix.c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
+    setenv("HOME", wineHome.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (wineHome / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (wineHome / ".local/share").c_str(), 1);
 }
 
 // A path in the prefix's drive C: as Windows names it.
@@ -295,29 +303,33 @@ TEST_F(WindowsProgram, AMissingContentFileGivesItsMessageAndFails) {
         << "the path it looked for: " << output;
 }
 
-// The installer, silent: Program Files and the Start menu get the program,
-// which starts from another folder and draws its first frame; the silent
-// uninstaller takes it all away again.
-TEST_F(WindowsProgram, TheInstallerInstallsSilentlyAndTheUninstallerRemovesIt) {
-    ASSERT_TRUE(fs::is_regular_file(installer())) << installer();
-    const fs::path installed = programFiles() / "Vantorel";
-    const fs::path startMenu =
-        winePrefix / "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs";
-    // A copy left by an earlier run is uninstalled first (the installer would
-    // otherwise offer to), and its registry keys and Start-menu folder go, so
-    // every run starts as on a machine that never had the program.
+// The installer's traces in the prefix: its folder in Program Files, its
+// Start-menu folders and its registry keys.
+const fs::path installed = programFiles() / "Vantorel";
+const fs::path startMenu = winePrefix / "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs";
+const char* const vendorKey = "HKLM\\Software\\The Vantorel developers";
+const char* const uninstallKey =
+    "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantorel";
+
+bool registryKeyExists(const char* key) {
+    std::string output;
+    return e2e::runCommand("", {"wine", "reg", "query", key}, &output) == 0;
+}
+
+// A copy left by an earlier run is uninstalled first (the installer would
+// otherwise offer to), and its registry keys and Start-menu folders go, so
+// every run starts as on a machine that never had the program.
+void removeEveryInstallation(const std::string& display) {
     std::string output;
     std::error_code ignored;
     if (fs::exists(installed / "Uninstall.exe")) {
         const std::string inPlace = "_?=" + windowsPath(installed);
         e2e::runCommand(
-            screen_.display(),
+            display,
             {"timeout", "120", "wine", (installed / "Uninstall.exe").string(), "/S", inPlace},
             &output);
     }
-    for (const char* key :
-         {"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantorel",
-          "HKLM\\Software\\The Vantorel developers"}) {
+    for (const char* key : {uninstallKey, vendorKey}) {
         e2e::runCommand("", {"wine", "reg", "delete", key, "/f"}, &output);
     }
     for (fs::path entry = startMenuEntry(startMenu); !entry.empty();
@@ -325,12 +337,46 @@ TEST_F(WindowsProgram, TheInstallerInstallsSilentlyAndTheUninstallerRemovesIt) {
         fs::remove_all(entry.parent_path(), ignored);
     }
     fs::remove_all(installed, ignored);
+}
+
+// The silent uninstaller copies itself away and returns at once; the files
+// go shortly after. True when the program's files and shortcut are gone.
+bool uninstallSilently(const std::string& display) {
+    std::string output;
+    const int code = e2e::runCommand(
+        display, {"timeout", "120", "wine", (installed / "Uninstall.exe").string(), "/S"}, &output);
+    EXPECT_EQ(code, 0) << output;
+    for (int i = 0;
+         i < 150 && (fs::exists(installed / "vantorel.exe") || !startMenuEntry(startMenu).empty());
+         ++i) {
+        e2e::pause(0.2);
+    }
+    // The uninstaller's copy deletes the folder it ran from last.
+    for (int i = 0; i < 50 && fs::exists(installed); ++i) {
+        e2e::pause(0.2);
+    }
+    return !fs::exists(installed / "vantorel.exe") && startMenuEntry(startMenu).empty();
+}
+
+// The installer, silent: Program Files and the Start menu get the program,
+// which starts from another folder and draws its first frame; the silent
+// uninstaller takes it all away again.
+TEST_F(WindowsProgram, TheInstallerInstallsSilentlyAndTheUninstallerRemovesIt) {
+    ASSERT_TRUE(fs::is_regular_file(installer())) << installer();
+    removeEveryInstallation(screen_.display());
+    std::string output;
     ASSERT_EQ(e2e::runCommand(screen_.display(),
                               {"timeout", "120", "wine", installer().string(), "/S"}, &output),
               0)
         << output;
-    for (const char* file : {"vantorel.exe", "README.txt", "Uninstall.exe",
-                             "Content/Models/bigship1.x", "Fonts/LiberationSans-Bold.ttf"}) {
+    // The program, its content and fonts, and the licences of the program and
+    // of every library built into it.
+    for (const char* file :
+         {"vantorel.exe", "README.txt", "Uninstall.exe", "Content/Models/bigship1.x",
+          "Fonts/LiberationSans-Bold.ttf", "LICENSE.txt", "Licenses/SDL2.txt",
+          "Licenses/FreeType.txt", "Licenses/libepoxy.txt", "Licenses/zlib.txt",
+          "Licenses/Vantorel-and-stb.txt", "Licenses/mingw-w64-runtime.txt",
+          "Licenses/GCC-runtime.txt"}) {
         EXPECT_TRUE(fs::is_regular_file(installed / file)) << file;
     }
     const fs::path entry = startMenuEntry(startMenu);
@@ -350,22 +396,39 @@ TEST_F(WindowsProgram, TheInstallerInstallsSilentlyAndTheUninstallerRemovesIt) {
         EXPECT_EQ(program.waitForExit(30.0), 0) << program.output();
     }
 
-    // The uninstaller copies itself away and returns at once; the files go
-    // shortly after.
-    ASSERT_EQ(
-        e2e::runCommand(screen_.display(),
-                        {"timeout", "120", "wine", (installed / "Uninstall.exe").string(), "/S"},
-                        &output),
-        0)
-        << output;
-    for (int i = 0;
-         i < 150 && (fs::exists(installed / "vantorel.exe") || !startMenuEntry(startMenu).empty());
-         ++i) {
-        e2e::pause(0.2);
-    }
-    EXPECT_FALSE(fs::exists(installed / "vantorel.exe"));
+    EXPECT_TRUE(uninstallSilently(screen_.display())) << "the Start-menu entry " << entry;
     EXPECT_FALSE(fs::exists(installed / "Content"));
-    EXPECT_TRUE(startMenuEntry(startMenu).empty()) << "the Start-menu entry " << entry;
+}
+
+// A Start-menu folder of the user's own (nested, as the installer's page
+// allows), which the silent installer takes from the registry as it would
+// after a user chose it: the uninstaller removes its shortcuts and the
+// folders it made, and leaves no file, folder or registry key behind.
+TEST_F(WindowsProgram, AnUninstallLeavesNothingBehindWithAStartMenuFolderOfItsOwn) {
+    ASSERT_TRUE(fs::is_regular_file(installer())) << installer();
+    removeEveryInstallation(screen_.display());
+    std::string output;
+    const std::string productKey = std::string(vendorKey) + "\\Vantorel";
+    ASSERT_EQ(e2e::runCommand("",
+                              {"wine", "reg", "add", productKey, "/v", "Start Menu Folder", "/t",
+                               "REG_SZ", "/d", "Demos\\Camera Vantorel", "/f"},
+                              &output),
+              0)
+        << output;
+    ASSERT_EQ(e2e::runCommand(screen_.display(),
+                              {"timeout", "120", "wine", installer().string(), "/S"}, &output),
+              0)
+        << output;
+    const fs::path folder = startMenu / "Demos" / "Camera Vantorel";
+    ASSERT_TRUE(fs::is_regular_file(folder / "Vantorel.lnk")) << startMenuEntry(startMenu);
+    EXPECT_TRUE(fs::is_regular_file(folder / "Uninstall.lnk"));
+    ASSERT_TRUE(registryKeyExists(uninstallKey));
+
+    EXPECT_TRUE(uninstallSilently(screen_.display()));
+    EXPECT_FALSE(fs::exists(installed)) << "nothing left in Program Files";
+    EXPECT_FALSE(fs::exists(startMenu / "Demos")) << "nothing left in the Start menu";
+    EXPECT_FALSE(registryKeyExists(uninstallKey));
+    EXPECT_FALSE(registryKeyExists(vendorKey)) << "the vendor's key, even empty";
 }
 
 } // namespace
