@@ -33,6 +33,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
+# shellcheck source=tools/windows/wine_environment.sh
+source "$root/tools/windows/wine_environment.sh"
 mode=${1:-run}
 variant=${2:-full}
 
@@ -81,19 +83,27 @@ build_windows() {
 }
 
 # The Windows tests: the unit and fake-based suites cross-built and run under
-# wine on a prefix of their own, then the zip and the installer driven from
-# Linux under wine on private Xvfb screens (the windows-e2e test preset).
+# wine, then the zip and the installer driven from Linux under wine on
+# private Xvfb screens (the windows-e2e test preset), both on the one wine
+# prefix of the Windows passes with a private home (wine_environment).
 test_windows() {
     build_windows || return 1
     build_preset windows-test || return 1
-    export WINEPREFIX=$root/build/windows-test/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
-    # One wine server for the whole run, so each test's start is short.
-    wineserver -p 30
     local status=0
-    ctest --preset windows-test -j "$(nproc)" || status=1
-    wineserver -k || true
-    unset WINEPREFIX
+    # In a subshell: the private home stays out of the passes after this one.
+    (
+        wine_environment "$root"
+        [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+        # One wine server for the whole run, so each test's start is short,
+        # and the prefix's services started under it here, with their output
+        # going nowhere: started by a test's discovery instead, they would keep
+        # its output pipe open, and CTest would wait for them until its timeout.
+        wineserver -p 30
+        wine wineboot --init >/dev/null 2>&1
+        ctest --preset windows-test -j "$(nproc)" || status=1
+        wineserver -k || true
+        exit "$status"
+    ) || status=1
     with_display ctest --preset windows-e2e || status=1
     return "$status"
 }
@@ -295,7 +305,7 @@ windows)
         mkdir -p "$unpacked"
         (cd "$unpacked" && unzip -q "$(ls "$root"/build/windows/vantorel-*-win64.zip)")
         exe=$(ls "$unpacked"/vantorel-*-win64/vantorel.exe)
-        export WINEPREFIX=$root/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        wine_environment "$root"
         export VANTOREL_WINDOWS_EXE=$exe
         # The program's folder as the working directory: as a double click starts it.
         cd "$(dirname "$exe")"
@@ -373,7 +383,7 @@ bench)
     exec bash "$root/bench/tour/compare_with_plain_gl.sh" "$root/build/default" "${2:-3}"
     ;;
 *)
-    echo "usage: ./setup.sh run | test [quick] | web [build] | check | package | fuzz [MINUTES] | bench [windows|web] [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
+    echo "usage: ./setup.sh run | test [quick] | web [build] | check | package | windows [run] | fuzz [MINUTES] | bench [windows|web] [ROUNDS] | soak [MINUTES] [PRESET...]" >&2
     exit 2
     ;;
 esac

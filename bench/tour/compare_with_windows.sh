@@ -3,11 +3,13 @@
 # wine, side by side on the same machine.
 #   bench/tour/compare_with_windows.sh BUILD_DIR WINDOWS_EXE [ROUNDS]
 # BUILD_DIR holds the Linux program (app/vantorel), WINDOWS_EXE is the
-# unzipped vantorel.exe. ROUNDS (default 3) rounds of: each program started
-# with --frames 1 (start-up to its first frame, and out), then replaying the
-# tour with --stats, each on its own private 1280x720 Xvfb at
-# LP_NUM_THREADS=4. Prints every run's line, the medians over the rounds, and
-# the ratios Windows under wine / Linux.
+# unzipped vantorel.exe. ROUNDS (default 3) rounds of: each program's
+# start-up, under openbox on a private 1280x720 Xvfb (a desktop has a window
+# manager, and wine waits for one before it lets a program end), timed from
+# the start to its first frame and to its exit; then each replaying the tour
+# with --stats on its own private 1280x720 Xvfb, at LP_NUM_THREADS=4 both.
+# Prints every run's line, the medians over the rounds, and the ratios
+# Windows under wine / Linux.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 exe=${2:?usage: compare_with_windows.sh BUILD_DIR WINDOWS_EXE [ROUNDS]}
@@ -19,21 +21,56 @@ fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tour=$root/bench/tour/tour.vses
 linux=$build/app/vantorel
-export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+# shellcheck source=tools/windows/wine_environment.sh
+source "$root/tools/windows/wine_environment.sh"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-bench-windows.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# wine with the project's prefix and private home; the Linux program keeps
+# the real home (its font cache).
+on_wine() { (wine_environment "$root" && "$@"); }
+# shellcheck disable=SC2016 # expanded by the inner shell, in wine's environment
+on_wine bash -c '[ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1'
 
 on_screen() {
     xvfb-run -a -s "-screen 0 1280x720x24" \
         env VANTOREL_NO_MESSAGE_BOX=1 LP_NUM_THREADS=4 "$@"
 }
 
-# Seconds from the start to the end of a run that draws one frame.
-first_frame_seconds() {
-    local start end
+# Runs a command under openbox on a private 1280x720 Xvfb, once openbox
+# owns the screen.
+under_openbox() {
+    # shellcheck disable=SC2016 # the inner shell's own variables
+    xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+        openbox >/dev/null 2>&1 &
+        wm=$!
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+            sleep 0.05
+        done
+        env VANTOREL_NO_MESSAGE_BOX=1 LP_NUM_THREADS=4 "$@"
+        status=$?
+        kill "$wm" 2>/dev/null
+        exit "$status"' start-up "$@"
+}
+
+# "FIRST END": seconds from the program's start to its first frame and to
+# its exit, for a run that draws one frame. The first frame's moment is when
+# its screenshot (--screenshot 1:PATH) was written: the PNG's modification
+# time, so the clock is the file system's on both sides and includes reading
+# back and writing the 640x360 picture, a few milliseconds.
+start_up_seconds() {
+    local shot=$work/first_frame.png start end
+    rm -f "$shot"
     start=$(date +%s.%N)
-    on_screen "$@" --frames 1 >/dev/null 2>&1
+    under_openbox "$@" --frames 1 --screenshot "1:$shot" >/dev/null 2>&1 || true
     end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'
+    if [ ! -f "$shot" ]; then
+        echo "compare_with_windows.sh: $* drew no first frame" >&2
+        exit 1
+    fi
+    awk -v a="$start" -v f="$(stat -c %.9Y "$shot")" -v b="$end" \
+        'BEGIN { printf "%.2f %.2f", f - a, b - a }'
 }
 
 field() {
@@ -47,14 +84,18 @@ median() {
 
 keys=(frames mean_fps p50_ms p90_ms p99_ms max_ms)
 declare -A native windows
-startNative="" startWindows=""
+firstNative="" firstWindows="" endNative="" endWindows=""
 for ((round = 1; round <= rounds; ++round)); do
-    startNative+=" $(first_frame_seconds "$linux")"
-    startWindows+=" $(first_frame_seconds wine "$exe")"
+    read -r first end <<<"$(start_up_seconds "$linux")"
+    echo "round $round  Linux           start-up: first frame ${first} s, exit ${end} s"
+    firstNative+=" $first" endNative+=" $end"
+    read -r first end <<<"$(on_wine start_up_seconds wine "$exe")"
+    echo "round $round  Windows (wine)  start-up: first frame ${first} s, exit ${end} s"
+    firstWindows+=" $first" endWindows+=" $end"
     line=$(on_screen "$linux" --replay "$tour" --stats | tail -n 1)
     echo "round $round  Linux           $line"
     for k in "${keys[@]}"; do native[$k]+=" $(field "$line" "$k")"; done
-    line=$(on_screen wine "$exe" --replay "$tour" --stats 2>/dev/null | tr -d '\r' | tail -n 1)
+    line=$(on_wine on_screen wine "$exe" --replay "$tour" --stats 2>/dev/null | tr -d '\r' | tail -n 1)
     echo "round $round  Windows (wine)  $line"
     for k in "${keys[@]}"; do windows[$k]+=" $(field "$line" "$k")"; done
 done
@@ -71,14 +112,19 @@ summary() {
 native_line=$(summary native)
 windows_line=$(summary windows)
 # shellcheck disable=SC2086
-native_start=$(median $startNative)
+native_start=$(median $firstNative)
 # shellcheck disable=SC2086
-windows_start=$(median $startWindows)
+windows_start=$(median $firstWindows)
+# shellcheck disable=SC2086
+native_end=$(median $endNative)
+# shellcheck disable=SC2086
+windows_end=$(median $endWindows)
 echo
 echo "median of $rounds rounds:"
 echo "tour, Linux:           $native_line"
 echo "tour, Windows (wine):  $windows_line"
-echo "start-up to the first frame and out (--frames 1): Linux ${native_start} s, Windows (wine) ${windows_start} s"
+echo "start-up to the first frame (under openbox): Linux ${native_start} s, Windows (wine) ${windows_start} s"
+echo "start-up to the exit of --frames 1 (under openbox): Linux ${native_end} s, Windows (wine) ${windows_end} s"
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'
 }

@@ -29,7 +29,7 @@ if [ -f "$work/vantorel.ico" ]; then
     [ "$have" = "$want" ] || fail "icon sizes '$have', packaging/icons has '$want'"
     mkdir -p "$work/icons"
     icotool -x -o "$work/icons" "$work/vantorel.ico"
-    big=$(ls "$work"/icons/*_256x256x32.png 2>/dev/null | head -n1)
+    big=$(find "$work/icons" -name '*_256x256x32.png' | head -n1)
     if [ -z "$big" ]; then
         fail "no 256 x 256 icon"
     else
@@ -69,8 +69,9 @@ for entry in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/Windows
     '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'; do
     grep -qF "$entry" <<<"$manifest" || fail "the manifest lacks $entry"
 done
-[ "$(grep -c '<assembly ' <<<"$manifest")" = 1 ] && grep -q '</assembly>' <<<"$manifest" ||
+if [ "$(grep -c '<assembly ' <<<"$manifest")" != 1 ] || ! grep -q '</assembly>' <<<"$manifest"; then
     fail "the manifest is not one assembly"
+fi
 
 if [ "$failures" -gt 0 ]; then
     exit 1

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by setup.sh and bench/tour/compare_with_windows.sh: the settings of
 # every wine run of the project, given the repository's root.
 #   wine_environment ROOT
