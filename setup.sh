@@ -22,7 +22,8 @@
 #                          vantorel-VERSION-win64-setup.exe (tools/third_party)
 #   ./setup.sh windows run the same, then start the unzipped program under wine
 #   ./setup.sh bench windows [ROUNDS]  the tour in the Linux program and in the
-#                          Windows program under wine, side by side, and their ratio
+#                          Windows program under wine, side by side, and their ratio,
+#                          and each one's start-up to its first frame under openbox
 #   ./setup.sh bench web [ROUNDS]  the tour in the Linux program and in the page in
 #                          headless Chromium (960x540 both), side by side, their
 #                          ratio, the page's start-up and its download's size
