@@ -283,6 +283,90 @@ TEST_F(WindowsProgram, TheCommandLineIsRead) {
     EXPECT_NE(output.find("unknown option \"--bogus\""), std::string::npos) << output;
 }
 
+// One icon of a window's _NET_WM_ICON: its size and ARGB pixels.
+struct WindowIcon {
+    int width = 0, height = 0;
+    std::vector<unsigned long> argb;
+};
+
+// The icons wine gives the window (from its class icon: SDL's is the
+// executable's first icon), read with xprop as plain numbers: width, height,
+// then width x height ARGB values, for each size.
+std::vector<WindowIcon> windowIcons(const std::string& display, unsigned long window) {
+    std::string output;
+    e2e::runCommand(display,
+                    {"xprop", "-id", std::to_string(window), "-notype", "-f", "_NET_WM_ICON", "32c",
+                     " $0+", "_NET_WM_ICON"},
+                    &output);
+    std::vector<unsigned long> numbers;
+    const char* cursor = output.c_str();
+    while (*cursor != '\0') {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(cursor, &end, 10);
+        if (end == cursor) {
+            ++cursor;
+            continue;
+        }
+        numbers.push_back(value);
+        cursor = end;
+    }
+    std::vector<WindowIcon> icons;
+    for (std::size_t at = 0; at + 2 <= numbers.size();) {
+        WindowIcon icon{static_cast<int>(numbers[at]), static_cast<int>(numbers[at + 1]), {}};
+        const std::size_t count = static_cast<std::size_t>(icon.width) * icon.height;
+        if (icon.width <= 0 || icon.height <= 0 || at + 2 + count > numbers.size()) {
+            break;
+        }
+        icon.argb.assign(numbers.begin() + static_cast<long>(at) + 2,
+                         numbers.begin() + static_cast<long>(at + 2 + count));
+        icons.push_back(std::move(icon));
+        at += 2 + count;
+    }
+    return icons;
+}
+
+// The window's icon is the program's own (packaging/icons, through the
+// executable's resources), not wine's default: its 32 x 32 icon against
+// vantorel-32.png, over the pixels the window icon has opaque.
+TEST_F(WindowsProgram, TheWindowShowsTheProgramsIcon) {
+    const fs::path folder = unzip();
+    e2e::Program program(screen_, {}, elsewhere(), {"wine", (folder / "vantorel.exe").string()});
+    const unsigned long window = program.waitForWindow(60.0);
+    ASSERT_NE(window, 0u) << program.output();
+    const std::vector<WindowIcon> icons = windowIcons(screen_.display(), window);
+    const auto icon = std::find_if(icons.begin(), icons.end(), [](const WindowIcon& i) {
+        return i.width == 32 && i.height == 32;
+    });
+    ASSERT_NE(icon, icons.end()) << icons.size() << " icons, none 32 x 32";
+    const auto expected = sceneimage::readImage(
+        (fs::path(e2e::repositoryRoot()) / "packaging/icons/vantorel-32.png").string());
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_EQ(expected->width(), 32);
+    long opaque = 0;
+    double difference = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const unsigned long argb = icon->argb[static_cast<std::size_t>(y * 32 + x)];
+            if ((argb >> 24) != 0xff) {
+                continue;
+            }
+            const sceneimage::Pixel p = expected->at(x, y);
+            difference += std::abs(static_cast<int>((argb >> 16) & 0xff) - p.r) +
+                          std::abs(static_cast<int>((argb >> 8) & 0xff) - p.g) +
+                          std::abs(static_cast<int>(argb & 0xff) - p.b);
+            ++opaque;
+        }
+    }
+    ASSERT_GT(opaque, 600) << "the icon's rounded tile is opaque";
+    const double mean = difference / (3.0 * static_cast<double>(opaque));
+    std::printf("window icon against vantorel-32.png: %ld opaque pixels, mean difference %.2f\n",
+                opaque, mean);
+    EXPECT_LT(mean, 2.0);
+    program.focusProgram();
+    ASSERT_TRUE(program.press("Escape", 0.5));
+    EXPECT_EQ(program.waitForExit(30.0), 0) << program.output();
+}
+
 // A missing content file: its message, no window, the start-up failure's code.
 TEST_F(WindowsProgram, AMissingContentFileGivesItsMessageAndFails) {
     const fs::path folder = unzip();
