@@ -2,8 +2,10 @@
 // `./setup.sh windows` makes, run under wine on a private Xvfb and driven from
 // Linux with the end-to-end harness: the first frame against the Linux
 // start-up picture, the help page, a behaviour key and the mouse, full screen
-// and back, ESC; a missing content file; the silent installer, the installed
-// program started from another folder, and the uninstaller.
+// and back, ESC; the window's icon; a missing content file; the silent
+// installer, the installed program started from another folder, and the
+// uninstaller, which leaves nothing behind, also from a Start-menu folder of
+// the user's own.
 //
 // Every test shares one wine prefix with the other Windows passes
 // (build/wine, made on first use: a cold prefix takes about 8 s, a warm
