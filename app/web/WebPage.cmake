@@ -48,7 +48,8 @@ list(APPEND page_outputs ${CMAKE_BINARY_DIR}/page_files.json)
 
 # Every file of the page also compressed, gzip and brotli (where Debian's
 # brotli is installed), for a server that sends a file's compressed form to a
-# browser that accepts it (tools/page_server, ./setup.sh web).
+# browser that accepts it (tools/page_server, ./setup.sh web). Both give the
+# compressed file its source's time; it is touched, so it counts as newer.
 find_program(VANTOREL_GZIP gzip REQUIRED)
 find_program(VANTOREL_BROTLI brotli)
 if(NOT VANTOREL_BROTLI)
@@ -61,12 +62,14 @@ foreach(file ${page_outputs} ${program_files})
   endif()
   add_custom_command(OUTPUT ${file}.gz
     COMMAND ${VANTOREL_GZIP} -9 -n -k -f ${file}
+    COMMAND ${CMAKE_COMMAND} -E touch ${file}.gz
     DEPENDS ${depends}
     VERBATIM)
   list(APPEND page_outputs ${file}.gz)
   if(VANTOREL_BROTLI)
     add_custom_command(OUTPUT ${file}.br
       COMMAND ${VANTOREL_BROTLI} -q 11 -k -f ${file}
+      COMMAND ${CMAKE_COMMAND} -E touch ${file}.br
       DEPENDS ${depends}
       VERBATIM)
     list(APPEND page_outputs ${file}.br)

@@ -7,7 +7,6 @@
 // keep them for the page's tests and the benchmark.
 (function () {
   const meanings = {
-    0: 'it ended as asked',
     1: 'it could not start or failed',
     2: 'an option was refused',
     3: 'the replay was ended before its last frame',
@@ -17,8 +16,9 @@
   function endingText(code, replaying) {
     const meaning = replaying && code === 1 ? ' (the replay was refused, or it differs from ' +
       'its recording)' : meanings[code] ? ' (' + meanings[code] + ')' : '';
-    const said = code === 0 ? 'The demo has ended' : 'The demo ended with exit code ' + code;
-    return said + meaning + '. Reload the page to start it again.';
+    const said = code === 0 ? 'The demo has ended (exit code 0)'
+      : 'The demo ended with exit code ' + code + meaning;
+    return said + '. Reload the page to start it again.';
   }
 
   // Wraps the Module's printErr, onExit and onAbort; `showMessage(caption,

@@ -123,11 +123,12 @@
         bar.receive(file, received);
       }
     } catch (e) {
-      throw new LoadFailure(file, 'was cut off on the way after ' + bytesText(received) +
-        (expectedBytes ? ' of ' + bytesText(expectedBytes) : ''));
+      throw new LoadFailure(file, 'was cut off on the way after ' +
+        (expectedBytes ? received.toLocaleString('en-US') + ' of ' + bytesText(expectedBytes)
+                       : bytesText(received)));
     }
     if (expectedBytes !== undefined && received !== expectedBytes) {
-      throw new LoadFailure(file, 'is incomplete: ' + bytesText(received) + ' of ' +
+      throw new LoadFailure(file, 'is incomplete: ' + received.toLocaleString('en-US') + ' of ' +
         bytesText(expectedBytes) + ' arrived (the file on the server is cut off or damaged, ' +
         'or the download was)');
     }
