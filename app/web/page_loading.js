@@ -160,7 +160,7 @@
     let evaluating = true;
     window.addEventListener('error', function (event) {
       event.preventDefault();
-      console.log('vantorel.js: ' + event.message);
+      console.log((evaluating ? 'vantorel.js: ' : 'error in the page: ') + event.message);
       if (evaluating) {
         fail(new LoadFailure('vantorel.js', 'is damaged: the browser cannot run it (it may be ' +
           'cut off or from another build; reload the page, and if it happens again, build the ' +

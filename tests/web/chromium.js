@@ -33,7 +33,7 @@ function findChromium() {
 // or to the bytes to send (a Buffer), or to null for a file that is missing.
 function serve(dir, extra = {}) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                  '.data': 'application/octet-stream', '.json': 'application/json' };
+                  '.data': 'application/octet-stream', '.json': 'application/json', '.css': 'text/css' };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const type = types[path.extname(name)] || 'application/octet-stream';
