@@ -54,14 +54,15 @@ async function openPage(browser, base, query, errors, { viewport = { width: 1920
   return page;
 }
 
-// Runs the test's body and ends the process with the checks' verdict.
+// Runs the test's body and ends the process with the checks' verdict;
+// outputDir, if any, is where its screenshots went.
 function runChecks(body, outputDir) {
   body().then(() => {
     if (failures.length > 0) {
       console.log(failures.length + ' check(s) failed');
       process.exit(1);
     }
-    console.log('all checks passed (screenshots in ' + outputDir + ')');
+    console.log('all checks passed' + (outputDir ? ' (screenshots in ' + outputDir + ')' : ''));
   }, (error) => {
     console.log('FAIL ' + (error && error.stack ? error.stack : error));
     process.exit(1);
