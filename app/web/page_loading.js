@@ -194,7 +194,6 @@
       bar.hide();
       const text = error instanceof LoadFailure ? error.message
         : 'The page could not start the demo: ' + error;
-      Module.loadFailure = text;
       showMessage('Vantorel', text, true);
     }
     const onFirstFrame = Module.onFirstFrame;

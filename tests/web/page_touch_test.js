@@ -69,8 +69,36 @@ async function tapKey(page, code) {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-const pageAsItWas = (page) => page.evaluate(() => window.visualViewport.scale === 1 &&
-                                            window.scrollX === 0 && window.scrollY === 0);
+// Two fingers spread on the canvas while the page still loads (a slow link),
+// before the program has any touch handler: only touch-action keeps the
+// browser from zooming the page.
+async function noPageZoom(browser, base, errors) {
+  let client;
+  const page = await openPage(browser, base, 'test', errors, {
+    viewport: tablet,
+    before: async (p) => {
+      client = await p.createCDPSession();
+      await client.send('Network.enable');
+      await client.send('Network.emulateNetworkConditions',
+                        { offline: false, latency: 20, downloadThroughput: 1e6, uploadThroughput: 1e6 });
+    },
+  });
+  await sleep(300);
+  const { x, y } = await canvasMiddle(page);
+  const steps = [[[x - 30, y]], [[x - 30, y], [x + 30, y]]];
+  for (let i = 1; i <= 12; ++i) {
+    steps.push([[x - 30 - 12 * i, y + 8 * i], [x + 30 + 12 * i, y + 8 * i]]);
+  }
+  steps.push([]);
+  await touch(client, steps);
+  await sleep(300);
+  const seen = await page.evaluate(() => ({ scale: window.visualViewport.scale, x: window.scrollX,
+                                            y: window.scrollY,
+                                            started: !!(window.Module && Module.firstFramePresentedAt) }));
+  check(seen.scale === 1 && seen.x === 0 && seen.y === 0 && !seen.started,
+        'two fingers on the picture neither zoom nor scroll the page ' + JSON.stringify(seen));
+  await page.close();
+}
 
 async function gestures(page, client) {
   await waitFor(page, () => window.Module && Module.drawnTexts && Module.drawnTexts.length > 0,
@@ -101,7 +129,6 @@ async function gestures(page, client) {
   check(Math.abs(Math.hypot(...before) - far) < 1e-6 && fromShip(text) < far - 0.3,
         'spreading two fingers zooms in Orbit (' + far.toFixed(2) + ' to ' +
         fromShip(text).toFixed(2) + ' from the ship)');
-  check(await pageAsItWas(page), 'the page neither zooms nor scrolls under the fingers');
 
   // ... and pinched together: farther again.
   const near = fromShip(text);
@@ -174,6 +201,8 @@ runChecks(async () => {
     check(await page.evaluate(() => document.getElementById('touch-overlay') === null),
           'no touch overlay where the screen is not a touch screen');
     await page.close();
+
+    await noPageZoom(chromium.browser, base, errors);
 
     page = await openPage(chromium.browser, base, 'test', errors, { viewport: tablet });
     const client = await page.createCDPSession();
