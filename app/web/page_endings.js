@@ -21,12 +21,14 @@
     return said + '. Reload the page to start it again.';
   }
 
-  // Wraps the Module's printErr, onExit and onAbort; `showMessage(caption,
-  // text, isError)` puts a line in the page, and `shownText()` is what the
-  // page says already (a message box's text also goes to standard error, and
-  // is not repeated).
+  // Wraps the Module's printErr, onExit and onAbort (any set before are still
+  // called); `showMessage(caption, text, isError)` puts a line in the page,
+  // and `shownText()` is what the page says already (a message box's text
+  // also goes to standard error, and is not repeated).
   function sayEndings(Module, showMessage, shownText) {
-    const printErr = Module.printErr;
+    const printErr = Module.printErr || function () {};
+    const onExit = Module.onExit;
+    const onAbort = Module.onAbort;
     Module.printErr = function (text) {
       const line = String(text).trim();
       if (line !== '') {
@@ -43,12 +45,18 @@
       }
       const replaying = (Module.arguments || []).includes('--replay');
       showMessage('Vantorel', endingText(code, replaying), code !== 0 && code !== 3);
+      if (onExit) {
+        onExit(code);
+      }
     };
     Module.onAbort = function (what) {
       Module.programEnded = true;
       console.log('vantorel: aborted: ' + what);
       showMessage('Vantorel', 'The demo stopped on an internal error (the browser\'s console ' +
         'has its details). Reload the page to start it again.', true);
+      if (onAbort) {
+        onAbort(what);
+      }
     };
   }
 

@@ -174,6 +174,7 @@
     script.src = url;
     script.onload = function () {
       evaluating = false;
+      URL.revokeObjectURL(url);
     };
     document.body.appendChild(script);
   }
