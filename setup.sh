@@ -165,7 +165,7 @@ test_web() {
     ctest --preset web-test -j "$(nproc)"
 }
 
-# puppeteer-core and pngjs into build/web-test/node_modules, as
+# puppeteer-core, pngjs and lighthouse into build/web-test/node_modules, as
 # tests/web/package-lock.json pins them (the page's tests and the web benchmark).
 install_web_node_modules() {
     mkdir -p build/web-test || return 1
@@ -293,8 +293,8 @@ test)
 web)
     build_web
     if [ "$variant" != build ]; then
-        say "serving build/web on http://127.0.0.1:8080/ (Ctrl+C ends it)"
-        exec python3 -m http.server 8080 --bind 127.0.0.1 --directory "$root/build/web"
+        # Each file's .br or .gz as the browser accepts, with caching headers.
+        exec python3 "$root/tools/page_server/serve_page.py" "$root/build/web" --port 8080
     fi
     say "the page is in build/web (./setup.sh web serves it on http://127.0.0.1:8080/)"
     ;;

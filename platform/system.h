@@ -26,3 +26,11 @@ HANDLE GetCurrentProcess();
 HANDLE GetCurrentThread();
 BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask);
 DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
+
+// The end of the process with the code main returns, as `return
+// EndProcess(code);` from main. In the browser, main finishes outside the
+// call that started it once the program has yielded to the page, and the
+// value it returns is lost; the code goes to the runtime's exit instead,
+// which ends the program and hands the code to the page. Elsewhere it returns
+// the code.
+int EndProcess(int exitCode);

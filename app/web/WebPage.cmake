@@ -1,7 +1,8 @@
-# The page of the browser build, in the build folder's top: index.html (ours,
-# from this folder), vantorel.js and vantorel.wasm (the program), and
-# vantorel.data (Content/ as /Content, and the font's two faces as /fonts,
-# preloaded before the program starts).
+# The page of the browser build, in the build folder's top: index.html and
+# page_*.js (ours, from this folder), vantorel.js and vantorel.wasm (the
+# program), vantorel.data (Content/ as /Content, and the font's two faces as
+# /fonts, preloaded before the program starts), page_files.json (their sizes)
+# and each file's .gz and .br.
 #
 # The program's message loop stays as it is on the desktop: ASYNCIFY lets it
 # give the browser its turn where SDL does (after each present, and while it
@@ -23,9 +24,55 @@ target_link_options(vantorel PRIVATE
 # A change of content repackages the data.
 file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${VANTOREL_SOURCE_ROOT}/Content/*)
 set_property(TARGET vantorel APPEND PROPERTY LINK_DEPENDS ${content_files})
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
-          ${CMAKE_BINARY_DIR}/index.html
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+# The page's own files beside the program's.
+set(page_sources index.html page_loading.js page_endings.js page_touch.js page_touch.css)
+set(page_outputs "")
+foreach(name ${page_sources})
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/${name} ${CMAKE_BINARY_DIR}/${name}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/${name}
+    VERBATIM)
+  list(APPEND page_outputs ${CMAKE_BINARY_DIR}/${name})
+endforeach()
+
+# page_files.json: the program's files and their sizes, the loading bar's
+# total and its check that each arrived whole (page_loading.js).
+set(program_files ${CMAKE_BINARY_DIR}/vantorel.js ${CMAKE_BINARY_DIR}/vantorel.wasm
+                  ${CMAKE_BINARY_DIR}/vantorel.data)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/page_files.json
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${CMAKE_BINARY_DIR}/page_files.json "-DFILES=${program_files}"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/web/PageFiles.cmake
+  DEPENDS vantorel $<TARGET_FILE:vantorel> ${CMAKE_CURRENT_SOURCE_DIR}/web/PageFiles.cmake
   VERBATIM)
-add_custom_target(vantorel_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html vantorel)
+list(APPEND page_outputs ${CMAKE_BINARY_DIR}/page_files.json)
+
+# Every file of the page also compressed, gzip and brotli (where Debian's
+# brotli is installed), for a server that sends a file's compressed form to a
+# browser that accepts it (tools/page_server, ./setup.sh web). Both give the
+# compressed file its source's time; it is touched, so it counts as newer.
+find_program(VANTOREL_GZIP gzip REQUIRED)
+find_program(VANTOREL_BROTLI brotli)
+if(NOT VANTOREL_BROTLI)
+  message(STATUS "brotli not found: the page is precompressed with gzip only")
+endif()
+foreach(file ${page_outputs} ${program_files})
+  set(depends ${file})
+  if(file IN_LIST program_files)
+    set(depends vantorel $<TARGET_FILE:vantorel>)
+  endif()
+  add_custom_command(OUTPUT ${file}.gz
+    COMMAND ${VANTOREL_GZIP} -9 -n -k -f ${file}
+    COMMAND ${CMAKE_COMMAND} -E touch ${file}.gz
+    DEPENDS ${depends}
+    VERBATIM)
+  list(APPEND page_outputs ${file}.gz)
+  if(VANTOREL_BROTLI)
+    add_custom_command(OUTPUT ${file}.br
+      COMMAND ${VANTOREL_BROTLI} -q 11 -k -f ${file}
+      COMMAND ${CMAKE_COMMAND} -E touch ${file}.br
+      DEPENDS ${depends}
+      VERBATIM)
+    list(APPEND page_outputs ${file}.br)
+  endif()
+endforeach()
+add_custom_target(vantorel_page ALL DEPENDS ${page_outputs} vantorel)

@@ -1,5 +1,6 @@
 // The page reads Module.firstFramePresentedAt (milliseconds since navigation,
-// the clock of performance.now()) to time its start-up.
+// the clock of performance.now()) to time its start-up, and hears of the first
+// frame through Module.onFirstFrame (the loading bar stays until then).
 #include "platform/gl/presented_frame.h"
 
 #include <emscripten/emscripten.h>
@@ -9,6 +10,9 @@
 // NOLINTBEGIN: JavaScript glue, named as the page reads it.
 EM_JS(void, markFirstFrameInPage, (), {
     Module.firstFramePresentedAt = performance.now();
+    if (typeof Module.onFirstFrame === 'function') {
+        Module.onFirstFrame();
+    }
 });
 // NOLINTEND
 // clang-format on

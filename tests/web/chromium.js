@@ -29,21 +29,29 @@ function findChromium() {
 }
 
 // A static server for the page folder on 127.0.0.1, on a port the system picks.
-// `extra` maps further URL paths (such as '/tour.vses') to files outside it.
+// `extra` maps further URL paths (such as '/tour.vses') to files outside it,
+// or to the bytes to send (a Buffer), or to null for a file that is missing.
 function serve(dir, extra = {}) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                  '.data': 'application/octet-stream' };
+                  '.data': 'application/octet-stream', '.json': 'application/json', '.css': 'text/css' };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = Object.prototype.hasOwnProperty.call(extra, name)
-      ? extra[name] : path.join(dir, name === '/' ? 'index.html' : name);
-    const inside = file.startsWith(dir + path.sep) || Object.values(extra).includes(file);
+    const type = types[path.extname(name)] || 'application/octet-stream';
+    const given = Object.prototype.hasOwnProperty.call(extra, name) ? extra[name] : undefined;
+    if (Buffer.isBuffer(given)) {
+      response.writeHead(200, { 'Content-Type': type, 'Content-Length': given.length });
+      response.end(given);
+      return;
+    }
+    const file = given !== undefined ? given : path.join(dir, name === '/' ? 'index.html' : name);
+    const inside = file !== null &&
+      (file.startsWith(dir + path.sep) || Object.values(extra).includes(file));
     if (!inside || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.writeHead(200, { 'Content-Type': type });
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
