@@ -51,9 +51,10 @@ std::string missingContextCause(SDL_Window* window, const std::string& sdlError)
     std::string text = "OpenGL 3.3 core is not available: ";
     text += offered.empty() ? "the driver makes no OpenGL context at all"
                             : "the driver offers OpenGL " + offered;
+    // Without a context to ask, SDL's words are all there is to say.
     const std::string& said = sdlError.empty() ? plainError : sdlError;
-    if (!said.empty()) {
-        text += "; " + said;
+    if (offered.empty() && !said.empty()) {
+        text += ": " + said;
     }
     return text;
 }
