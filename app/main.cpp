@@ -19,6 +19,9 @@
 namespace {
 
 inline constexpr const char* boxCaption = "Vantorel";
+inline constexpr const char* helpBoxTail =
+    "\nStarted from a console, vantorel --help writes the whole help there: the\n"
+    "options, the exit codes and how a run is ended.\n";
 
 // Writes an answer to standard output, or shows it in a dialog box when the
 // output reaches no one; a failure when it could not be written.
@@ -55,7 +58,10 @@ int main(int argc, char** argv) {
     const int count = static_cast<int>(pointers.size());
     switch (readCommandLine(count, pointers.data())) {
     case CommandLineRequest::ShowHelp:
-        return answer(helpText(VANTOREL_VERSION), streams.output);
+        // The whole help is taller than a dialog box can show: the box holds
+        // the usage and says where the rest is.
+        return answer(streams.output ? helpText(VANTOREL_VERSION) : usageText() + helpBoxTail,
+                      streams.output);
     case CommandLineRequest::ShowVersion:
         return answer(versionText(VANTOREL_VERSION), streams.output);
     case CommandLineRequest::RunProgram:
