@@ -177,8 +177,8 @@ TEST_F(WindowsProgram, NamesInEveryScriptWorkForItsFolderAndEveryPathOption) {
     }
 }
 
-// Started from a console, --help, --version and a refusal appear in it; the
-// exit codes are the program's.
+// Started from a console, --help, --version and a refusal appear in it, a
+// name in Greek and Chinese spelled right; the exit codes are the program's.
 TEST_F(WindowsProgram, TheConsoleItWasStartedFromShowsItsAnswersAndRefusals) {
     const fs::path exe = unzipInto() / "vantorel.exe";
     int code = -1;
@@ -192,12 +192,12 @@ TEST_F(WindowsProgram, TheConsoleItWasStartedFromShowsItsAnswersAndRefusals) {
     const std::string version = inConsole(exe, "--version", code);
     EXPECT_EQ(code, 0) << version;
     EXPECT_NE(version.find("vantorel " VANTOREL_VERSION), std::string::npos) << version;
-    // (A non-ASCII refusal is not compared: wine's C runtime turns what the
-    // program writes to a console from the ANSI code page, where Windows'
-    // own writes the bytes for the console's code page, UTF-8 here.)
-    const std::string refusal = inConsole(exe, "--bogus", code);
+    // A refusal naming a non-ASCII argument: the console shows it spelled
+    // right. (Not an emoji: wine's console passes a character outside the
+    // Basic Multilingual Plane to the terminal as two halves.)
+    const std::string refusal = inConsole(exe, "--Ελληνικά-测试", code);
     EXPECT_EQ(code, 2) << refusal;
-    EXPECT_NE(refusal.find("vantorel: unknown option \"--bogus\" (see vantorel --help)"),
+    EXPECT_NE(refusal.find("vantorel: unknown option \"--Ελληνικά-测试\" (see vantorel --help)"),
               std::string::npos)
         << refusal;
     EXPECT_NE(refusal.find("Usage: vantorel"), std::string::npos) << refusal;
