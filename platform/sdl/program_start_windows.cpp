@@ -44,10 +44,22 @@ StreamPlace placeOf(DWORD which) {
 }
 
 // Reopens one C stream on the console, and points the standard handle there
-// too, for code that writes to the handle.
-bool reopenOnConsole(std::FILE* stream, DWORD which) {
+// too, for code that writes to the handle. A C runtime that marks a stream
+// begun without a handle by a negative descriptor (wine's) refuses to reopen
+// it; given back its standard descriptor number, it reopens like any other.
+bool reopenOnConsole(std::FILE* stream, DWORD which, int descriptor) {
     if (std::freopen("CONOUT$", "w", stream) == nullptr) {
+#ifndef _UCRT
+        if (stream->_file >= 0) {
+            return false;
+        }
+        stream->_file = descriptor;
+        if (std::freopen("CONOUT$", "w", stream) == nullptr) {
+            return false;
+        }
+#else
         return false;
+#endif
     }
     const HANDLE console =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -200,10 +212,10 @@ ProgramStreams ConnectProgramStreams() {
     StreamPlace errors = placeOf(STD_ERROR_HANDLE);
     if ((output == StreamPlace::Nowhere || errors == StreamPlace::Nowhere) &&
         AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (output == StreamPlace::Nowhere && reopenOnConsole(stdout, STD_OUTPUT_HANDLE)) {
+        if (output == StreamPlace::Nowhere && reopenOnConsole(stdout, STD_OUTPUT_HANDLE, 1)) {
             output = StreamPlace::Console;
         }
-        if (errors == StreamPlace::Nowhere && reopenOnConsole(stderr, STD_ERROR_HANDLE)) {
+        if (errors == StreamPlace::Nowhere && reopenOnConsole(stderr, STD_ERROR_HANDLE, 2)) {
             errors = StreamPlace::Console;
         }
     }

@@ -1,16 +1,19 @@
 // The Windows program's command line as a user meets it, the zip that
 // `./setup.sh windows` makes run under wine on a private Xvfb: names in any
 // script for the program's folder and for every option that takes a path,
-// the answers and refusals in the console the program was started from, and
-// a dialog box for them when it was started without one.
+// the answers and refusals in the console the program was started from,
+// Ctrl+C there, and a dialog box when it was started without a console.
 //
-// A console: `script` gives wine a terminal, so wine's cmd runs in a console
-// of its own and draws it on that terminal (with cursor movements between
-// the characters, turned back into spaces here). Without one: wine's start
-// launches the program as Explorer does, with no console and no standard
-// handles. The prefix is the one every Windows test shares
-// (build/windows/e2e-wine); HOME is the test's own and wine's menu builder
-// is off, so nothing reaches the developer's desktop menus.
+// A console: `script` gives wine a terminal, and wine draws the console of
+// a console program on it (with cursor movements between the characters,
+// turned back into spaces here). Two programs start ours from a console:
+// wine's cmd, which hands it the console's handles, and console_starter.exe
+// (console_starter_windows.cpp), which starts it as Windows' own shell
+// starts a GUI program, with neither the console nor handles, so that it
+// must attach to the console itself. Without a console: wine's start
+// launches it as Explorer does. The prefix is the one every Windows test
+// shares (build/windows/e2e-wine); HOME is the test's own and wine's menu
+// builder is off, so nothing reaches the developer's desktop menus.
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
 #include "tests/support/scratch_folder.h"
@@ -110,14 +113,25 @@ class WindowsProgram : public ::testing::Test {
         return renamed;
     }
 
-    // Runs the program from wine's cmd in a console on a terminal; what the
+    // Runs the program from a console on a terminal, started by wine's cmd
+    // or by the console starter (with its own arguments first); what the
     // console showed and the exit code.
-    std::string inConsole(const fs::path& exe, const std::string& arguments, int& exitCode) const {
-        const std::string command = "wine cmd /c '" + windowsPath(exe) + "' " + arguments;
+    std::string inConsole(const std::string& starter, const fs::path& exe,
+                          const std::string& arguments, int& exitCode) const {
+        const std::string command = "wine " + starter + " '" + windowsPath(exe) + "' " + arguments;
         std::string drawn;
         exitCode = e2e::runCommand(
-            screen_.display(), {"timeout", "60", "script", "-qec", command, "/dev/null"}, &drawn);
+            screen_.display(), {"timeout", "90", "script", "-qec", command, "/dev/null"}, &drawn);
         return consoleText(drawn);
+    }
+
+    // The console starter's command, or empty when it was not built.
+    static std::string consoleStarter() {
+#ifdef VANTOREL_CONSOLE_STARTER
+        return "'" + windowsPath(VANTOREL_CONSOLE_STARTER) + "'";
+#else
+        return {};
+#endif
     }
 
     static ScratchFolder* home_;
@@ -179,28 +193,53 @@ TEST_F(WindowsProgram, NamesInEveryScriptWorkForItsFolderAndEveryPathOption) {
 
 // Started from a console, --help, --version and a refusal appear in it, a
 // name in Greek and Chinese spelled right; the exit codes are the program's.
+// From wine's cmd the program is handed the console; from the console
+// starter, as from Windows' own shell, it attaches to it.
 TEST_F(WindowsProgram, TheConsoleItWasStartedFromShowsItsAnswersAndRefusals) {
-    const fs::path exe = unzipInto() / "vantorel.exe";
-    int code = -1;
-    const std::string help = inConsole(exe, "--help", code);
-    EXPECT_EQ(code, 0) << help;
-    for (const char* line : {"Usage: vantorel [--help | --version]", "--screenshot FRAME:PATH",
-                             "Ending a run: ESC, the window's close button, Ctrl+C",
-                             "README.txt beside vantorel.exe"}) {
-        EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+    if (consoleStarter().empty()) {
+        GTEST_SKIP() << "no mingw-w64 compiler: console_starter.exe was not built";
     }
-    const std::string version = inConsole(exe, "--version", code);
-    EXPECT_EQ(code, 0) << version;
-    EXPECT_NE(version.find("vantorel " VANTOREL_VERSION), std::string::npos) << version;
-    // A refusal naming a non-ASCII argument: the console shows it spelled
-    // right. (Not an emoji: wine's console passes a character outside the
-    // Basic Multilingual Plane to the terminal as two halves.)
-    const std::string refusal = inConsole(exe, "--Ελληνικά-测试", code);
-    EXPECT_EQ(code, 2) << refusal;
-    EXPECT_NE(refusal.find("vantorel: unknown option \"--Ελληνικά-测试\" (see vantorel --help)"),
-              std::string::npos)
-        << refusal;
-    EXPECT_NE(refusal.find("Usage: vantorel"), std::string::npos) << refusal;
+    const fs::path exe = unzipInto() / "vantorel.exe";
+    for (const std::string& starter : {std::string("cmd /c"), consoleStarter()}) {
+        SCOPED_TRACE(starter);
+        int code = -1;
+        const std::string help = inConsole(starter, exe, "--help", code);
+        EXPECT_EQ(code, 0) << help;
+        for (const char* line : {"Usage: vantorel [--help | --version]", "--screenshot FRAME:PATH",
+                                 "Ending a run: ESC, the window's close button, Ctrl+C",
+                                 "README.txt beside vantorel.exe"}) {
+            EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+        }
+        const std::string version = inConsole(starter, exe, "--version", code);
+        EXPECT_EQ(code, 0) << version;
+        EXPECT_NE(version.find("vantorel " VANTOREL_VERSION), std::string::npos) << version;
+        // (Not an emoji: wine's console hands a character outside the Basic
+        // Multilingual Plane to the terminal as two halves.)
+        const std::string refusal = inConsole(starter, exe, "--Ελληνικά-测试", code);
+        EXPECT_EQ(code, 2) << refusal;
+        EXPECT_NE(
+            refusal.find("vantorel: unknown option \"--Ελληνικά-测试\" (see vantorel --help)"),
+            std::string::npos)
+            << refusal;
+        EXPECT_NE(refusal.find("Usage: vantorel"), std::string::npos) << refusal;
+    }
+}
+
+// Ctrl+C in the console ends a run as the close button does: exit code 0,
+// the recording whole under its name, the statistics line in the console.
+TEST_F(WindowsProgram, CtrlCInTheConsoleEndsTheRunAsTheCloseButtonDoes) {
+    if (consoleStarter().empty()) {
+        GTEST_SKIP() << "no mingw-w64 compiler: console_starter.exe was not built";
+    }
+    const fs::path exe = unzipInto() / "vantorel.exe";
+    const fs::path recording = scratch_.path() / "until ctrl-c.vses";
+    int code = -1;
+    const std::string shown = inConsole(consoleStarter() + " --ctrl-c 10", exe,
+                                        "--record '" + windowsPath(recording) + "' --stats", code);
+    EXPECT_EQ(code, 0) << shown;
+    EXPECT_TRUE(fs::is_regular_file(recording)) << shown;
+    EXPECT_FALSE(fs::exists(recording.string() + ".partial")) << shown;
+    EXPECT_NE(shown.find("frames="), std::string::npos) << shown;
 }
 
 // Started without a console (wine's start, as Explorer starts a program), a
