@@ -21,6 +21,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // On Windows, a GUI program has no console of its own: a stream that is not
 // redirected is connected to the console the program was started from, when
-// there is one, and that console shows UTF-8 until the program ends.
+// there is one, and what goes there is shown as the UTF-8 it is; Ctrl+C,
+// Ctrl+Break and closing that console end the program as its close box does.
 // Elsewhere the streams are the process's own. Called once, first thing.
 ProgramStreams ConnectProgramStreams();

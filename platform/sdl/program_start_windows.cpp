@@ -5,8 +5,8 @@
 // (AttachConsole) and reopens there the streams that were not redirected
 // (wine hands a program started from its cmd the console's handles: they
 // are used as they are). What goes to the console is UTF-8 written as
-// UTF-16 (WriteConsoleW), so it reads right in any code page. Ctrl+C, Ctrl+Break and closing the
-// console end the program as its close box does.
+// UTF-16 (WriteConsoleW), so it reads right in any code page. Ctrl+C,
+// Ctrl+Break and closing the console end the program as its close box does.
 #include "platform/program_start.h"
 
 #include "platform/file/windows_text.h"

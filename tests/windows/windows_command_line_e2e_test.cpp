@@ -237,6 +237,10 @@ TEST_F(WindowsProgram, CtrlCInTheConsoleEndsTheRunAsTheCloseButtonDoes) {
     const std::string shown = inConsole(consoleStarter() + " --ctrl-c 10", exe,
                                         "--record '" + windowsPath(recording) + "' --stats", code);
     EXPECT_EQ(code, 0) << shown;
+    if (code != 0) {
+        // A program the Ctrl+C did not reach may still run: end it.
+        e2e::runCommand("", {"wineserver", "-k"});
+    }
     EXPECT_TRUE(fs::is_regular_file(recording)) << shown;
     EXPECT_FALSE(fs::exists(recording.string() + ".partial")) << shown;
     EXPECT_NE(shown.find("frames="), std::string::npos) << shown;
