@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/help_text.h"
+
 #include <charconv>
 
 CommandLineRequest readCommandLine(int argc, const char* const* argv) {
@@ -43,16 +45,15 @@ Options (an option's value may follow it or be joined to it by "=", as in
                          every keyboard and mouse read, the window's messages
                          (focus, size, close) and a checksum of the camera and
                          settings per frame; it streams into FILE.partial,
-                         renamed to FILE when the program closes (ESC, the
-                         close button, SIGINT, SIGTERM or SIGHUP), so a killed
-                         run leaves its frames in FILE.partial and an earlier
-                         FILE whole
+                         renamed to FILE when the program closes (see Ending
+                         a run), so a killed run leaves its frames in
+                         FILE.partial and an earlier FILE whole
   --replay FILE          play a recorded session back, frame for frame, with
                          the same content files, window and screen size; stops
                          with exit code 1 at the first frame whose camera or
                          settings differ from the recording, 0 after its last;
-                         ESC, the close button or a signal end it early with
-                         exit code 3 and the frame it was at
+                         ended early (see Ending a run), it stops with exit
+                         code 3 and the frame it was at
   --screenshot FRAME:PATH  save what frame FRAME (1 is the first) drew as a PNG
                          file, written beside PATH and renamed to it when
                          complete; may be given several times
@@ -71,38 +72,18 @@ is refused before the window opens (exit code 1); a recording or screenshot
 that could not be written whole is named with the reason (exit code 4).
 
 Exit codes:
-  0  the run ended as asked (ESC, the close button, a signal, the frame limit,
-     the last frame of a replay), or --help or --version answered
+  0  the run ended as asked (see Ending a run; the frame limit, the last frame
+     of a replay), or --help or --version answered
   1  start-up failed (no display, a content file missing or broken, no
      OpenGL 3.3 device, no window, a session file that cannot be opened, a
      FILE or PATH to write that is a folder, a FIFO, a device or content),
      a replay differs from its recording, or the display was lost
   2  a bad command line: an unknown option, a missing or bad value
-  3  a replay ended before its last frame (ESC, the close button, a signal)
+  3  a replay ended before its last frame (see Ending a run)
   4  a screenshot or the recording could not be written whole
 
-Controls: press H in the program to show or hide the help page, which lists
-every key and what the mouse does in each behaviour; ESC quits. The same
-list is in the manual page (man vantorel) and in the README.
-
-Environment:
-  DISPLAY, WAYLAND_DISPLAY   the display the window opens on (X11 or Wayland)
-  SDL_VIDEODRIVER            "x11" or "wayland": which of the two to use
-  VANTOREL_NO_MESSAGE_BOX=1  start-up errors go to standard error only,
-                             without a dialog box
-  LP_NUM_THREADS             Mesa's software renderer: how many threads draw
-
-Files: the model, effect and texture files are read from a folder named
-Content, found in the working directory, beside the executable or one of its
-parent folders, or in the installed data folder (<prefix>/share/vantorel).
-
-Errors: a start-up error is written to standard error and shown in a dialog
-box, and the program ends with exit code 1.
-
-Processors: the main thread runs on the lowest-numbered processor the program
-may use, the graphics driver's threads on all of them; choose them with
-taskset, for example "taskset -c 2-5 vantorel".
 )";
+    text += targetHelpText();
     return text;
 }
 

@@ -111,6 +111,7 @@ inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_ICONERROR = 0x00000010;
+inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
 inline constexpr int LOGPIXELSY = 90;
 inline const char* const IDI_APPLICATION = reinterpret_cast<const char*>(32512);
 inline const char* const IDC_ARROW = reinterpret_cast<const char*>(32512);

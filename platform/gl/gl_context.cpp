@@ -29,7 +29,7 @@ struct WidenedAffinity {
 
 } // namespace
 
-SDL_GLContext createGlContext(SDL_Window* window, GlFeatures* features) {
+SDL_GLContext createGlContext(SDL_Window* window, GlFeatures* features, std::string* whyNot) {
     if (window == nullptr) {
         return nullptr;
     }
@@ -41,10 +41,18 @@ SDL_GLContext createGlContext(SDL_Window* window, GlFeatures* features) {
         context = SDL_GL_CreateContext(window);
     }
     if (context == nullptr) {
+        if (whyNot != nullptr) {
+            *whyNot = missingContextCause(window, SDL_GetError());
+        }
         return nullptr;
     }
     if (SDL_GL_MakeCurrent(window, context) != 0 || !contextVersionUsable()) {
+        const std::string sdlError = SDL_GetError();
+        SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(context);
+        if (whyNot != nullptr) {
+            *whyNot = missingContextCause(window, sdlError);
+        }
         return nullptr;
     }
     SDL_GL_SetSwapInterval(0);

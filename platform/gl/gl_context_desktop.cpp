@@ -26,6 +26,39 @@ bool contextVersionUsable() {
     return epoxy_gl_version() >= 33;
 }
 
+std::string missingContextCause(SDL_Window* window, const std::string& sdlError) {
+    // Whatever context the driver makes when no version or profile is asked.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    std::string offered;
+    SDL_GLContext plain = SDL_GL_CreateContext(window);
+    if (plain != nullptr && SDL_GL_MakeCurrent(window, plain) == 0) {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        offered = version != nullptr ? version : "of an unknown version";
+        if (renderer != nullptr) {
+            offered += std::string(" (") + renderer + ")";
+        }
+    }
+    const std::string plainError = plain == nullptr ? SDL_GetError() : "";
+    if (plain != nullptr) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(plain);
+    }
+    requestContextAttributes(true);
+    std::string text = "OpenGL 3.3 core is not available: ";
+    text += offered.empty() ? "the driver makes no OpenGL context at all"
+                            : "the driver offers OpenGL " + offered;
+    // Without a context to ask, SDL's words are all there is to say.
+    const std::string& said = sdlError.empty() ? plainError : sdlError;
+    if (offered.empty() && !said.empty()) {
+        text += ": " + said;
+    }
+    return text;
+}
+
 GlFeatures readContextFeatures() {
     GlFeatures f;
     const int version = epoxy_gl_version();

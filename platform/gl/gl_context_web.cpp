@@ -28,6 +28,10 @@ bool hasExtension(const char* webglName) {
 
 } // namespace
 
+std::string missingContextCause(SDL_Window*, const std::string& sdlError) {
+    return "WebGL 2 is not available" + (sdlError.empty() ? std::string() : ": " + sdlError);
+}
+
 void requestContextAttributes(bool) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

@@ -4,6 +4,9 @@
 #include "platform/gl/gl_device_state.h"
 #include "platform/gl/gl_target.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 // Checks the parameters against what the layer offers.
@@ -116,8 +119,13 @@ HRESULT createGlDevice(SDL_Window* window, D3DPRESENT_PARAMETERS* parameters, Gl
     keepLargeBuffersOutOfTheHeap();
     auto* device = new GlDevice;
     device->window = window;
-    device->context = createGlContext(window, &device->glFeatures);
+    std::string whyNot;
+    device->context = createGlContext(window, &device->glFeatures, &whyNot);
     if (device->context == nullptr) {
+        // The program's box says only that the device failed; the cause goes
+        // to standard error (the console on Windows) before it.
+        std::fprintf(stderr, "%s\n", whyNot.c_str());
+        std::fflush(stderr);
         device->Release();
         return D3DERR_NOTAVAILABLE;
     }

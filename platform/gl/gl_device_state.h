@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <string>
 
 inline constexpr GLuint unknownName = ~0u; // shadow entry after invalidateStateShadow
 
@@ -130,8 +131,10 @@ class GlDevice final : public IDirect3DDevice9 {
 // gl_context.cpp
 // Creates a 3.3 core (or later) context on the window, made current, with
 // swap interval 0; reads the features. Widens the thread's processor
-// affinity to the process's while the driver starts its threads.
-SDL_GLContext createGlContext(SDL_Window* window, GlFeatures* features);
+// affinity to the process's while the driver starts its threads. On failure,
+// nullptr and, when whyNot is given, the cause (missingContextCause).
+SDL_GLContext createGlContext(SDL_Window* window, GlFeatures* features,
+                              std::string* whyNot = nullptr);
 // State every context of the device starts with (clip convention, front
 // faces, pixel store, the vertex array).
 void initializeContextState(GlDevice& device);

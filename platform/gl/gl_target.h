@@ -19,6 +19,12 @@
 // context is one the layer draws with, and what it offers.
 void requestContextAttributes(bool robust);
 bool contextVersionUsable();
+// Why no context the layer draws with could be made on the window, as one
+// line: what the driver offers instead (the version and renderer of the
+// context it makes when asked for none in particular) or, when it makes
+// none, what SDL said (sdlError, may be empty). Called with no context current; leaves none
+// current and the attributes as requestContextAttributes(true) sets them.
+std::string missingContextCause(SDL_Window* window, const std::string& sdlError);
 GlFeatures readContextFeatures();
 // Makes clip-space depth 0..1 where the context can; false when the vertex
 // stages must remap it.

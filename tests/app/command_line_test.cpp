@@ -41,29 +41,17 @@ TEST(CommandLine, TheFirstOfHelpAndVersionDecidesAndEverythingElseIsIgnored) {
     }
 }
 
+// What is the same on every target; the target's own sections are checked in
+// help_text_<target>_test.cpp.
 TEST(CommandLine, HelpNamesTheVersionArgumentsEnvironmentAndControls) {
     const std::string help = helpText("7.3");
     EXPECT_EQ(help.rfind("Usage: vantorel [--help | --version]\n", 0), 0u) << help;
-    for (const char* expected : {"Vantorel 7.3:",
-                                 "--frames 300 or --frames=300",
-                                 "refused with\nexit code 2",
-                                 "Arguments that do not start with \"-\"\nare ignored",
-                                 "--record FILE",
-                                 "--replay FILE",
-                                 "--screenshot FRAME:PATH",
-                                 "--frames N",
-                                 "--stats, --stats=text, --stats=json",
-                                 "docs/session-files.md",
-                                 "DISPLAY",
-                                 "WAYLAND_DISPLAY",
-                                 "SDL_VIDEODRIVER",
-                                 "VANTOREL_NO_MESSAGE_BOX=1",
-                                 "LP_NUM_THREADS",
-                                 "press H",
-                                 "ESC quits",
-                                 "man vantorel",
-                                 "share/vantorel",
-                                 "taskset -c"}) {
+    for (const char* expected :
+         {"Vantorel 7.3:", "--frames 300 or --frames=300", "refused with\nexit code 2",
+          "Arguments that do not start with \"-\"\nare ignored", "--record FILE", "--replay FILE",
+          "--screenshot FRAME:PATH", "--frames N", "--stats, --stats=text, --stats=json",
+          "docs/session-files.md", "\nEnding a run: ESC, the window's close button",
+          "VANTOREL_NO_MESSAGE_BOX=1", "press H", "ESC quits", "\nProcessors: "}) {
         EXPECT_NE(help.find(expected), std::string::npos) << expected;
     }
     EXPECT_EQ(help.back(), '\n');
