@@ -12,7 +12,7 @@
 // starts a GUI program, with neither the console nor handles, so that it
 // must attach to the console itself. Without a console: wine's start
 // launches it as Explorer does. The prefix is the one every Windows test
-// shares (build/windows/e2e-wine); HOME is the test's own and wine's menu
+// shares (build/wine); HOME is the test's own and wine's menu
 // builder is off, so nothing reaches the developer's desktop menus.
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 const fs::path packages = VANTOREL_WINDOWS_PACKAGES; // build/windows
 const std::string packageName = "vantorel-" VANTOREL_VERSION "-win64";
-const fs::path winePrefix = packages / "e2e-wine";
+const fs::path winePrefix = VANTOREL_WINE_PREFIX;
 const fs::path screenshots = fs::path(VANTOREL_BINARY_ROOT) / "e2e_screenshots" / "windows";
 
 // A path as Windows names it: wine's drive Z: is the Linux root.
