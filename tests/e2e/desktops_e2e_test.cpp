@@ -215,6 +215,40 @@ TEST_P(OnEachDesktop, AltEnterFillsTheScreenAndASecondGivesTheWindowBack) {
     EXPECT_GT(shipPixels(shoot("windowed_again")), 500);
 }
 
+// A quick hand: Alt+Enter tapped at once (the compositor may hand the four
+// events over in two batches, between two frames' reads), and Alt let go
+// before Enter a moment after Enter went down. Each switches, every time.
+TEST_P(OnEachDesktop, AltEnterTappedQuicklyOrWithAltLetGoFirstSwitchesEveryTime) {
+    const std::optional<e2e::WindowGeometry> windowed = program_->clientGeometry();
+    ASSERT_TRUE(windowed.has_value());
+    struct Chord {
+        const char* what;
+        std::vector<std::string> steps;
+    };
+    const Chord chords[] = {
+        {"a quick tap", {"key", "alt+Return"}},
+        {"Alt let go first",
+         {"keydown", "alt", "sleep", "0.2", "keydown", "Return", "keyup", "alt", "keyup",
+          "Return"}},
+    };
+    bool full = false;
+    for (int round = 0; round < 3; ++round) {
+        for (const Chord& chord : chords) {
+            ASSERT_TRUE(program_->keySequence(chord.steps)) << chord.what;
+            full = !full;
+            const e2e::WindowGeometry area =
+                full ? clientAreaOnceItIs(0, 0, 1920, 1080)
+                     : clientAreaOnceItIs(windowed->x, windowed->y, 960, 540);
+            EXPECT_EQ(area.width, full ? 1920 : 960)
+                << chord.what << ", round " << round << ": " << (full ? "full screen" : "back");
+            if (area.width != (full ? 1920 : 960)) {
+                return; // the rest would only repeat the miss
+            }
+            e2e::pause(0.5);
+        }
+    }
+}
+
 TEST_P(OnEachDesktop, WithoutTheFocusItWaitsAndWithItBackItDrawsAndTakesKeys) {
     const auto processorShare = [&](double seconds) {
         const double before = program_->cpuSeconds();
