@@ -38,7 +38,7 @@ the keyboard and the mouse drive the camera in four behaviours: First
 Person, Spectator, Flight and Orbit. Alt+Enter switches to full screen.
 
 Options (an option's value may follow it or be joined to it by "=", as in
---frames 300 or --frames=300):
+--frames 300 or --frames=300; a value that starts with "-" only joined):
   --record FILE          write this session to FILE: the frame timer's counter,
                          every keyboard and mouse read, the window's messages
                          (focus, size, close) and a checksum of the camera and
@@ -228,11 +228,18 @@ bool readRunOptions(int argc, const char* const* argv, RunOptions& options, std:
             error = std::string(name) + " takes no value";
             return false;
         }
+        // A value after a space never starts with "-": "--record --frames 10" is
+        // a missing value, not a file named "--frames" (such a value is given
+        // joined: "--record=-x.vses"). An optional value after a space is taken
+        // as the joined one is: "--stats json" is "--stats=json".
+        const bool nextIsValue = i + 1 < argc && !std::string_view(argv[i + 1]).starts_with('-');
         if (option->value == ValueKind::Required && value == nullptr) {
-            if (i + 1 >= argc) {
+            if (!nextIsValue) {
                 error = std::string(name) + " needs a value";
                 return false;
             }
+            value = argv[++i];
+        } else if (option->value == ValueKind::Optional && value == nullptr && nextIsValue) {
             value = argv[++i];
         }
         if (!applyOption(name, value, options, error)) {

@@ -121,7 +121,7 @@ TEST(CommandLine, RunOptionsAreReadWithTheirValues) {
     EXPECT_EQ(options.frameLimit, 300);
     EXPECT_EQ(options.stats, StatsFormat::Json);
 
-    const auto plain = argvOf({"--record", "--stats", "--stats"}); // a file named --stats
+    const auto plain = argvOf({"--record=--stats", "--stats"}); // a file named --stats
     ASSERT_TRUE(readRunOptions(static_cast<int>(plain.size()), plain.data(), options, error));
     EXPECT_EQ(options.mode, SessionMode::Record);
     EXPECT_EQ(options.sessionPath, "--stats");
@@ -156,6 +156,11 @@ TEST(CommandLine, EveryValueIsReadInBothForms) {
         {{"--stats=text"}, SessionMode::Live, "", 0, StatsFormat::Line, ""},
         {{"--stats=json"}, SessionMode::Live, "", 0, StatsFormat::Json, ""},
         {{"--stats=json", "--stats"}, SessionMode::Live, "", 0, StatsFormat::Line, ""},
+        {{"--stats", "json"}, SessionMode::Live, "", 0, StatsFormat::Json, ""},
+        {{"--stats", "text", "--frames", "2"}, SessionMode::Live, "", 2, StatsFormat::Line, ""},
+        {{"--stats", "--frames", "2"}, SessionMode::Live, "", 2, StatsFormat::Line, ""},
+        {{"--record=-x.vses"}, SessionMode::Record, "-x.vses", 0, StatsFormat::None, ""},
+        {{"--screenshot=2:-s.png"}, SessionMode::Live, "", 0, StatsFormat::None, "2:-s.png"},
         {{"word", "", "10", "--frames", "3", "json"}, SessionMode::Live, "", 3, StatsFormat::None, ""},
     };
     // clang-format on
@@ -189,10 +194,16 @@ TEST(CommandLine, MalformedRunOptionsAreRefusedWithTheirReason) {
     const std::vector<Case> cases = {
         {{"--frames", "0"}, "--frames wants a whole number from 1, not \"0\""},
         {{"--frames", "12x"}, "--frames wants a whole number from 1, not \"12x\""},
-        {{"--frames", "-3"}, "--frames wants a whole number from 1, not \"-3\""},
+        {{"--frames", "-3"}, "--frames needs a value"},
         {{"--frames", "99999999999"}, "--frames wants a whole number from 1, not \"99999999999\""},
         {{"--record"}, "--record needs a value"},
         {{"--stats", "--replay"}, "--replay needs a value"},
+        // A value after a space never starts with "-"; such a value is joined by "=".
+        {{"--record", "--frames", "10"}, "--record needs a value"},
+        {{"--replay", "-"}, "--replay needs a value"},
+        {{"--screenshot", "-1:a.png"}, "--screenshot needs a value"},
+        {{"--stats", "xml"}, "--stats wants text or json, not \"xml\""},
+        {{"--stats", "JSON", "--frames", "2"}, "--stats wants text or json, not \"JSON\""},
         {{"--screenshot", "5"}, "--screenshot wants FRAME:PATH with FRAME from 1, not \"5\""},
         {{"--screenshot", "0:a.png"},
          "--screenshot wants FRAME:PATH with FRAME from 1, not \"0:a.png\""},
