@@ -61,8 +61,10 @@ Options (an option's value may follow it or be joined to it by "=", as in
                          at exit, print the number of frames, the mean frame
                          rate and the 50th, 90th and 99th percentile and the
                          longest frame time in milliseconds (wall-clock time)
-                         as one line, or as a JSON object; only frames
-                         drawn while the window is active count
+                         as one line, or as a JSON object; the first frame
+                         (the warm-up) is given apart as first_ms and left
+                         out of the rest; only frames drawn while the window
+                         is active count
 An unknown option, or an option with a missing or bad value, is refused with
 exit code 2 before any window opens. Arguments that do not start with "-"
 are ignored. The session file's format is described in docs/session-files.md.
