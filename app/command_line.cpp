@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <filesystem>
+#include <vector>
 
 CommandLineRequest readCommandLine(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
@@ -209,6 +211,36 @@ bool applyOption(std::string_view name, const char* value, RunOptions& options,
     return true;
 }
 
+// Two outputs named alike (as spelled: "a.png", "./a.png" and "d/../a.png"
+// are one) would lose one of them, or the recording to a screenshot written
+// over its .partial; which spellings reach one file through a link is for the
+// start-up check.
+std::string sameOutputTwice(const RunOptions& options) {
+    struct Output {
+        std::string shown; // the option as given
+        std::filesystem::path path;
+    };
+    std::vector<Output> outputs;
+    if (options.mode == SessionMode::Record) {
+        outputs.push_back({"--record " + options.sessionPath, options.sessionPath});
+        outputs.push_back({"--record " + options.sessionPath + " (written first as " +
+                               options.sessionPath + ".partial)",
+                           options.sessionPath + ".partial"});
+    }
+    for (const ScreenshotRequest& request : options.screenshots) {
+        outputs.push_back(
+            {"--screenshot " + std::to_string(request.frame) + ":" + request.path, request.path});
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (outputs[i].path.lexically_normal() == outputs[j].path.lexically_normal()) {
+                return outputs[i].shown + " and " + outputs[j].shown + " name the same file";
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool readRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -248,5 +280,6 @@ bool readRunOptions(int argc, const char* const* argv, RunOptions& options, std:
             return false;
         }
     }
-    return true;
+    error = sameOutputTwice(options);
+    return error.empty();
 }

@@ -216,6 +216,14 @@ TEST(CommandLine, MalformedRunOptionsAreRefusedWithTheirReason) {
          "only one of --record and --replay can be given, once"},
         {{"--record=a.vses", "--replay=b.vses"},
          "only one of --record and --replay can be given, once"},
+        // Two outputs that are one file as spelled.
+        {{"--record", "x.vses", "--screenshot", "5:x.vses"},
+         "--record x.vses and --screenshot 5:x.vses name the same file"},
+        {{"--record", "x.vses", "--screenshot", "5:./x.vses.partial"},
+         "--record x.vses (written first as x.vses.partial) and --screenshot 5:./x.vses.partial "
+         "name the same file"},
+        {{"--screenshot", "1:a.png", "--screenshot", "2:d/../a.png"},
+         "--screenshot 1:a.png and --screenshot 2:d/../a.png name the same file"},
     };
     for (const Case& c : cases) {
         const auto argv = argvOf(c.arguments);
