@@ -74,13 +74,14 @@ void protectFromOutput(const FileIdentity& identity, const std::string& name) {
 
 namespace {
 
-// fixOutputTarget; folderFailed tells a folder that could not be opened from
-// a name that cannot be written.
-bool fixPlace(const char* target, std::string& why, bool& folderFailed) {
+// A target resolved now: its folder opened, a link at its name followed;
+// nullptr with why when it cannot be written, folderFailed telling a folder
+// that could not be opened from a name that cannot be written.
+std::unique_ptr<Place> resolvePlace(const char* target, std::string& why, bool& folderFailed) {
     folderFailed = false;
     if (target == nullptr || target[0] == '\0') {
         why = "no path given";
-        return false;
+        return nullptr;
     }
     auto place = std::make_unique<Place>();
     place->spelling = target;
@@ -90,7 +91,7 @@ bool fixPlace(const char* target, std::string& why, bool& folderFailed) {
     place->folder = output_file_system::openFolder(place->folderPath, why);
     if (place->folder == -1) {
         folderFailed = true;
-        return false;
+        return nullptr;
     }
     why = output_file_system::refusalOfName(*place, place->name);
     if (output_file_system::inspectName(*place, place->name).kind == NameKind::Link) {
@@ -98,6 +99,17 @@ bool fixPlace(const char* target, std::string& why, bool& folderFailed) {
     }
     if (!why.empty()) {
         output_file_system::closeFolder(place->folder);
+        return nullptr;
+    }
+    return place;
+}
+
+} // namespace
+
+bool fixOutputTarget(const char* target, std::string& why) {
+    bool folderFailed = false;
+    std::unique_ptr<Place> place = resolvePlace(target, why, folderFailed);
+    if (place == nullptr) {
         return false;
     }
     if (Place* fixed = placeOf(target)) {
@@ -109,11 +121,11 @@ bool fixPlace(const char* target, std::string& why, bool& folderFailed) {
     return true;
 }
 
-} // namespace
-
-bool fixOutputTarget(const char* target, std::string& why) {
-    bool folderFailed = false;
-    return fixPlace(target, why, folderFailed);
+void forgetOutputTargets() {
+    for (const std::unique_ptr<Place>& place : places) {
+        output_file_system::closeFolder(place->folder);
+    }
+    places.clear();
 }
 
 std::string besidePath(const char* target, const char* suffix) {
@@ -126,6 +138,16 @@ OutputFile::~OutputFile() {
     if (isOpen()) {
         discard();
     }
+    releaseOwnPlace();
+}
+
+void OutputFile::releaseOwnPlace() {
+    if (ownPlace_ != nullptr) {
+        output_file_system::closeFolder(ownPlace_->folder);
+        delete ownPlace_;
+        ownPlace_ = nullptr;
+    }
+    place_ = nullptr;
 }
 
 void OutputFile::forget() {
@@ -134,6 +156,7 @@ void OutputFile::forget() {
     }
     owned_ = false; // a file left after a failed commit stays
     error_.clear();
+    releaseOwnPlace();
 }
 
 bool OutputFile::fail(const std::string& why) {
@@ -145,17 +168,19 @@ bool OutputFile::fail(const std::string& why) {
 
 bool OutputFile::beginFor(const char* target, const char* suffix) {
     forget();
-    place_ = nullptr;
-    if (placeOf(target) == nullptr) {
+    place_ = placeOf(target);
+    if (place_ == nullptr) {
         std::string why;
         bool folderFailed = false;
-        if (!fixPlace(target, why, folderFailed)) {
+        std::unique_ptr<Place> place = resolvePlace(target, why, folderFailed);
+        if (place == nullptr) {
             target_ = target != nullptr ? target : "";
             // The file beside the target is the one named when its folder is missing.
             return fail(folderFailed && suffix != nullptr ? target_ + suffix + ": " + why : why);
         }
+        ownPlace_ = place.release();
+        place_ = ownPlace_;
     }
-    place_ = placeOf(target);
     target_ = place_->resolved;
     if (const std::string refusal = output_file_system::refusalOfName(*place_, place_->name);
         !refusal.empty()) {

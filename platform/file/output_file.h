@@ -27,8 +27,12 @@ std::string besidePath(const char* target, const char* suffix);
 // folder under that name. So a link made or changed during the run cannot
 // send a write anywhere else. Refused (false, with why) when the name is not
 // a regular file or nothing yet, or its folder cannot be opened. A target
-// never fixed is fixed when its first OutputFile begins.
+// never fixed is resolved by each OutputFile for it when it begins, for
+// that file only.
 bool fixOutputTarget(const char* target, std::string& why);
+// Closes every fixed target's folder and forgets them (while no OutputFile
+// is in use): a test's scratch folder can then be removed.
+void forgetOutputTargets();
 // A file the run reads (named as the program names it): no OutputFile
 // replaces or empties it, whatever name reaches it during the run.
 void protectFromOutput(const FileIdentity& identity, const std::string& name);
@@ -82,7 +86,9 @@ class OutputFile {
     std::intptr_t handle_ = closedHandle;
     bool owned_ = false;                               // the file at path_ is ours to remove
     const output_file_system::Place* place_ = nullptr; // the target's folder and name
-    std::string name_;                                 // the file's name in that folder
+    output_file_system::Place* ownPlace_ = nullptr;    // for a target never fixed: this file's own
+    void releaseOwnPlace();
+    std::string name_; // the file's name in that folder
     std::string path_;
     std::string target_;
     std::string error_;

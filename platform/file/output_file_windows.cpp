@@ -127,34 +127,20 @@ void output_file_system::closeFolder(std::intptr_t folder) {
     }
 }
 
-// The name itself, a reparse point (a link) not followed.
+// The name itself, a reparse point (a link) not followed; a device name
+// ("NUL") opens the device, which is no disk file.
 output_file_system::NameInfo output_file_system::inspectName(const Place& place,
                                                              const std::string& name) {
     NameInfo info;
-    const std::wstring wide = wideIn(place, name);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const HANDLE handle = CreateFileW(
+        wideIn(place, name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
         const DWORD cause = GetLastError();
         info.kind = cause == ERROR_FILE_NOT_FOUND || cause == ERROR_PATH_NOT_FOUND
                         ? NameKind::Missing
                         : NameKind::Unreachable;
         info.problem = windows_text::errorText(cause);
-        return info;
-    }
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        info.kind = NameKind::Link;
-        return info;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        info.kind = NameKind::Folder;
-        return info;
-    }
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        info.kind = NameKind::Unreachable;
-        info.problem = lastError();
         return info;
     }
     BY_HANDLE_FILE_INFORMATION file{};
@@ -163,13 +149,17 @@ output_file_system::NameInfo output_file_system::inspectName(const Place& place,
     CloseHandle(handle);
     if (!known || type != FILE_TYPE_DISK) {
         info.kind = NameKind::OtherFile;
-        return info;
+    } else if ((file.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        info.kind = NameKind::Link;
+    } else if ((file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        info.kind = NameKind::Folder;
+    } else {
+        info.kind = NameKind::RegularFile;
+        info.identity = FileIdentity{file.dwVolumeSerialNumber,
+                                     (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) |
+                                         file.nFileIndexLow};
+        info.readOnly = (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     }
-    info.kind = NameKind::RegularFile;
-    info.identity =
-        FileIdentity{file.dwVolumeSerialNumber,
-                     (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow};
-    info.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     return info;
 }
 

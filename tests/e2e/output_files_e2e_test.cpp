@@ -192,7 +192,7 @@ TEST_F(OutputFiles, ALinkMadeDuringTheRunDoesNotRedirectTheWrite) {
         const std::string output = program.output();
         EXPECT_EQ(exitCode, 4) << output;
         EXPECT_NE(output.find(c.said), std::string::npos) << output;
-        EXPECT_EQ(fileBytes(victim), "keep me") << c.linked;
+        EXPECT_TRUE(fileBytes(victim) == "keep me") << "the file the link points to was replaced";
         EXPECT_TRUE(fs::is_symlink(c.linked));
     }
     EXPECT_GT(fs::file_size(recording + ".partial"), 1000u) << "the recording's frames are kept";
