@@ -1,0 +1,13 @@
+// In the browser the display is the page itself: nothing is waited on that
+// could stop answering, so there is nothing to limit.
+#include "platform/sdl/window_registry.h"
+
+namespace sdl_window {
+
+struct DisplayWaitLimit::Watch {};
+
+DisplayWaitLimit::DisplayWaitLimit(const char* /*what*/) {}
+
+DisplayWaitLimit::~DisplayWaitLimit() = default;
+
+} // namespace sdl_window
