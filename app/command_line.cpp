@@ -67,12 +67,15 @@ Options (an option's value may follow it or be joined to it by "=", as in
                          (the warm-up) is given apart as first_ms and left
                          out of the rest; only frames drawn while the window
                          is active count
-An unknown option, or an option with a missing or bad value, is refused with
+An unknown option, an option with a missing or bad value, or two outputs
+named as one file (a screenshot at FILE or FILE.partial) is refused with
 exit code 2 before any window opens. Arguments that do not start with "-"
 are ignored. The session file's format is described in docs/session-files.md.
-A FILE or PATH that is a folder, a FIFO, a device or one of the content files
-is refused before the window opens (exit code 1); a recording or screenshot
-that could not be written whole is named with the reason (exit code 4).
+A FILE or PATH that is a folder, a FIFO, a device, a read-only file or one of
+the content files is refused before the window opens (exit code 1); a link
+made at it during the run is refused when it is written; a recording or
+screenshot that could not be written whole is named with the reason (exit
+code 4).
 
 Exit codes:
   0  the run ended as asked (ESC, the close button, a signal, the frame limit,
@@ -81,7 +84,8 @@ Exit codes:
      OpenGL 3.3 device, no window, a session file that cannot be opened, a
      FILE or PATH to write that is a folder, a FIFO, a device or content),
      a replay differs from its recording, or the display was lost
-  2  a bad command line: an unknown option, a missing or bad value
+  2  a bad command line: an unknown option, a missing or bad value, two
+     outputs to one file
   3  a replay ended before its last frame (ESC, the close button, a signal)
   4  a screenshot or the recording could not be written whole
 
