@@ -126,6 +126,7 @@ void forgetOutputTargets() {
         output_file_system::closeFolder(place->folder);
     }
     places.clear();
+    protectedFiles.clear();
 }
 
 std::string besidePath(const char* target, const char* suffix) {

@@ -30,8 +30,9 @@ std::string besidePath(const char* target, const char* suffix);
 // never fixed is resolved by each OutputFile for it when it begins, for
 // that file only.
 bool fixOutputTarget(const char* target, std::string& why);
-// Closes every fixed target's folder and forgets them (while no OutputFile
-// is in use): a test's scratch folder can then be removed.
+// Closes every fixed target's folder and forgets them and the protected files
+// (while no OutputFile is in use): for tests, whose scratch folders can then
+// be removed and whose files' identities are used again by later ones.
 void forgetOutputTargets();
 // A file the run reads (named as the program names it): no OutputFile
 // replaces or empties it, whatever name reaches it during the run.

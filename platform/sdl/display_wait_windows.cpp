@@ -8,6 +8,8 @@ struct DisplayWaitLimit::Watch {};
 
 DisplayWaitLimit::DisplayWaitLimit(const char* /*what*/) {}
 
-DisplayWaitLimit::~DisplayWaitLimit() = default;
+DisplayWaitLimit::~DisplayWaitLimit() {
+    static_cast<void>(watch_); // no watch here
+}
 
 } // namespace sdl_window

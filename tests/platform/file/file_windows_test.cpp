@@ -171,6 +171,10 @@ namespace {
 // the name is refused when written; a read-only file is refused and kept.
 class WindowsOutputTargets : public WindowsFiles {
   protected:
+    void SetUp() override {
+        forgetOutputTargets(); // what earlier tests fixed and protected
+        WindowsFiles::SetUp();
+    }
     void TearDown() override {
         forgetOutputTargets(); // the held folders, so that the test's folder can go
         WindowsFiles::TearDown();

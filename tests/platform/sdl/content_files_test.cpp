@@ -22,7 +22,11 @@ namespace fs = std::filesystem;
 // A scratch tree of folders, removed at the end.
 class Tree {
   public:
-    Tree() : base_(fs::temp_directory_path() / ("vantorel-roots-" + std::to_string(getpid()))) {
+    // Named for the test too: under node every process has the same id.
+    Tree()
+        : base_(fs::temp_directory_path() /
+                ("vantorel-roots-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         fs::remove_all(base_);
         fs::create_directories(base_);
     }

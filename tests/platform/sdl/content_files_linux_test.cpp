@@ -1,6 +1,7 @@
 // A Content/ folder that cannot be opened is passed over and named with its
 // true cause. Permissions do not stop root, so as root the search runs in a
-// child that has dropped to the unprivileged "nobody" user.
+// child that has dropped to the unprivileged "nobody" user. (The browser's
+// file system does not refuse by permissions.)
 #include "platform/content_list.h"
 #include "platform/sdl/content_files.h"
 #include "tests/support/scratch_folder.h"
@@ -43,6 +44,12 @@ std::string reportAsUnprivileged(const fs::path& run, const fs::path& executable
         return {};
     }
     const pid_t child = fork();
+    if (child < 0) {
+        why = std::string("no child process: ") + std::strerror(errno);
+        close(channel[0]);
+        close(channel[1]);
+        return {};
+    }
     if (child == 0) {
         close(channel[0]);
         constexpr uid_t nobody = 65534;
