@@ -93,6 +93,7 @@ std::unique_ptr<Place> resolvePlace(const char* target, std::string& why, bool& 
         folderFailed = true;
         return nullptr;
     }
+    place->folderIdentity = output_file_system::identityOfFolder(place->folder);
     why = output_file_system::refusalOfName(*place, place->name);
     if (output_file_system::inspectName(*place, place->name).kind == NameKind::Link) {
         why = "it is a symbolic link to nothing"; // a link to a file was followed
@@ -111,6 +112,15 @@ bool fixOutputTarget(const char* target, std::string& why) {
     std::unique_ptr<Place> place = resolvePlace(target, why, folderFailed);
     if (place == nullptr) {
         return false;
+    }
+    // Another output of the run spelled otherwise (a link, "..") that is this file.
+    for (const std::unique_ptr<Place>& other : places) {
+        if (other->spelling != place->spelling && other->name == place->name &&
+            other->folderIdentity == place->folderIdentity) {
+            why = "it is the same file as " + other->spelling;
+            output_file_system::closeFolder(place->folder);
+            return false;
+        }
     }
     if (Place* fixed = placeOf(target)) {
         output_file_system::closeFolder(fixed->folder); // fixed again: the newer holds

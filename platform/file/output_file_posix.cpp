@@ -79,6 +79,15 @@ std::intptr_t output_file_system::openFolder(const std::string& folder, std::str
     return fd;
 }
 
+FileIdentity output_file_system::identityOfFolder(std::intptr_t folder) {
+    struct stat status {};
+    if (fstat(descriptor(folder), &status) != 0) {
+        return {};
+    }
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+}
+
 void output_file_system::closeFolder(std::intptr_t folder) {
     if (folder >= 0) {
         close(descriptor(folder));

@@ -15,6 +15,7 @@ struct Place {
     std::string resolved; // the file it named when fixed, a link followed: for messages
     std::string folderPath;
     std::intptr_t folder = -1; // the open folder
+    FileIdentity folderIdentity;
     std::string name;
 };
 
@@ -27,6 +28,8 @@ std::string nameOf(const std::string& path);
 // Opens a folder for the files written into it; -1 with why when it cannot be.
 std::intptr_t openFolder(const std::string& folder, std::string& why);
 void closeFolder(std::intptr_t folder);
+// Which folder an open folder is.
+FileIdentity identityOfFolder(std::intptr_t folder);
 
 // What a name in a place's folder is, looked at without following a link
 // and without opening it.

@@ -121,6 +121,16 @@ std::intptr_t output_file_system::openFolder(const std::string& folder, std::str
     return reinterpret_cast<std::intptr_t>(handle);
 }
 
+FileIdentity output_file_system::identityOfFolder(std::intptr_t folder) {
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (!GetFileInformationByHandle(asHandle(folder), &file)) {
+        return {};
+    }
+    return FileIdentity{file.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) |
+                            file.nFileIndexLow};
+}
+
 void output_file_system::closeFolder(std::intptr_t folder) {
     if (folder != -1) {
         CloseHandle(asHandle(folder));

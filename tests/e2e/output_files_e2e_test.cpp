@@ -110,6 +110,7 @@ TEST_F(OutputFiles, HostilePathsAreRefusedAtOnceAndNothingIsTouched) {
     ASSERT_EQ(mkfifo(path("blocked.vses.partial").c_str(), 0600), 0);
     const std::string replayFile = path("replayed.vses");
     writeFile(replayFile, "a recording");
+    fs::create_directory_symlink(folder_, path("alias"));
     const std::string readOnly = path("read-only.png");
     writeFile(readOnly, "keep");
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
@@ -135,6 +136,7 @@ TEST_F(OutputFiles, HostilePathsAreRefusedAtOnceAndNothingIsTouched) {
         {{"--screenshot", "1:" + path("missing/shot.png")}, "cannot write the screenshot " + path("missing/shot.png") + ": its folder " + path("missing") + " does not exist"},
         {{"--replay", replayFile, "--screenshot", "3:" + replayFile}, "cannot write the screenshot " + replayFile + ": it is the file being replayed"},
         {{"--screenshot", "1:" + readOnly}, "cannot write the screenshot " + readOnly + ": it is read-only"},
+        {{"--record", path("run.vses"), "--screenshot", "5:" + path("alias/run.vses")}, "cannot write the screenshot " + path("alias/run.vses") + ": it is the same file as " + path("run.vses")},
         {{"--record", path("kept.vses")}, "cannot record to " + path("kept.vses") + ": it is written first as " + path("kept.vses.partial") + ", and it is read-only"},
     };
     // clang-format on
@@ -152,9 +154,9 @@ TEST_F(OutputFiles, HostilePathsAreRefusedAtOnceAndNothingIsTouched) {
     EXPECT_EQ(fileBytes(readOnly), "keep");
     EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(namesIn(folder_),
-              (std::set<std::string>{"fifo", "model-link.x", "blocked.vses.partial",
-                                     "replayed.vses", "read-only.png", "kept.vses.partial"}));
+    EXPECT_EQ(namesIn(folder_), (std::set<std::string>{
+                                    "fifo", "model-link.x", "blocked.vses.partial", "replayed.vses",
+                                    "read-only.png", "kept.vses.partial", "alias"}));
 }
 
 // A name checked at start-up made a link to another file while the program

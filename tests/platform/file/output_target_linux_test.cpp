@@ -131,6 +131,28 @@ TEST(OutputTargetFixedOnce, TheWriteGoesWhereTheTargetWasWhenFixed) {
     EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
 }
 
+// Two outputs of one run that are one file by other spellings (a folder
+// link, ".."): the second is refused when it is fixed.
+TEST(OutputTargetFixedOnce, TwoSpellingsOfOneFileCannotBothBeFixed) {
+    forgetOutputTargets();
+    ScratchFolder scratch("vantorel-output-target");
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path root = scratch.path();
+    fs::create_directories(root / "runs");
+    fs::create_directory_symlink(root / "runs", root / "alias");
+    std::string why;
+    ASSERT_TRUE(fixOutputTarget((root / "runs/x.vses").c_str(), why)) << why;
+    ASSERT_TRUE(fixOutputTarget((root / "runs/x.vses.partial").c_str(), why)) << why;
+    for (const fs::path& other : {root / "alias/x.vses", root / "runs/../alias/x.vses.partial"}) {
+        EXPECT_FALSE(fixOutputTarget(other.c_str(), why)) << other;
+        EXPECT_NE(why.find("it is the same file as " + (root / "runs/x.vses").string()),
+                  std::string::npos)
+            << why;
+    }
+    EXPECT_TRUE(fixOutputTarget((root / "alias/y.png").c_str(), why)) << why;
+    forgetOutputTargets();
+}
+
 // A read-only file (mode 444) is refused, at start-up and when written, and
 // keeps its bytes and its mode: its mode says it is not to be replaced (and a
 // replacement would not have it). Root, whom the mode does not stop, is
