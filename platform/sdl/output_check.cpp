@@ -107,6 +107,11 @@ bool CheckOutputFile(OutputFileKind kind, const char* path, const char* replayPa
     if (refusal.empty() && recording) {
         const std::string partial = besidePath(path, session::partialSuffix);
         refusal = refusalOf(partial.c_str(), replayPath);
+        std::error_code error;
+        if (refusal.empty() &&
+            fs::is_symlink(fs::symlink_status(content_files::pathFromUtf8(partial), error))) {
+            refusal = "it is a symbolic link"; // opened without following one, so never usable
+        }
         if (refusal.empty()) {
             fixOutputTarget(partial.c_str(), refusal); // a read-only one, for example
         }

@@ -111,6 +111,7 @@ TEST_F(OutputFiles, HostilePathsAreRefusedAtOnceAndNothingIsTouched) {
     const std::string replayFile = path("replayed.vses");
     writeFile(replayFile, "a recording");
     fs::create_directory_symlink(folder_, path("alias"));
+    fs::create_symlink(replayFile, path("linked.vses.partial"));
     const std::string readOnly = path("read-only.png");
     writeFile(readOnly, "keep");
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
@@ -137,6 +138,7 @@ TEST_F(OutputFiles, HostilePathsAreRefusedAtOnceAndNothingIsTouched) {
         {{"--replay", replayFile, "--screenshot", "3:" + replayFile}, "cannot write the screenshot " + replayFile + ": it is the file being replayed"},
         {{"--screenshot", "1:" + readOnly}, "cannot write the screenshot " + readOnly + ": it is read-only"},
         {{"--record", path("run.vses"), "--screenshot", "5:" + path("alias/run.vses")}, "cannot write the screenshot " + path("alias/run.vses") + ": it is the same file as " + path("run.vses")},
+        {{"--record", path("linked.vses")}, "cannot record to " + path("linked.vses") + ": it is written first as " + path("linked.vses.partial") + ", and it is a symbolic link"},
         {{"--record", path("kept.vses")}, "cannot record to " + path("kept.vses") + ": it is written first as " + path("kept.vses.partial") + ", and it is read-only"},
     };
     // clang-format on
@@ -154,9 +156,10 @@ TEST_F(OutputFiles, HostilePathsAreRefusedAtOnceAndNothingIsTouched) {
     EXPECT_EQ(fileBytes(readOnly), "keep");
     EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(namesIn(folder_), (std::set<std::string>{
-                                    "fifo", "model-link.x", "blocked.vses.partial", "replayed.vses",
-                                    "read-only.png", "kept.vses.partial", "alias"}));
+    EXPECT_EQ(namesIn(folder_),
+              (std::set<std::string>{"fifo", "model-link.x", "blocked.vses.partial",
+                                     "replayed.vses", "read-only.png", "kept.vses.partial", "alias",
+                                     "linked.vses.partial"}));
 }
 
 // A name checked at start-up made a link to another file while the program
