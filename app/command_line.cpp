@@ -3,6 +3,8 @@
 #include "app/help_text.h"
 
 #include <charconv>
+#include <filesystem>
+#include <vector>
 
 CommandLineRequest readCommandLine(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
@@ -40,7 +42,7 @@ the keyboard and the mouse drive the camera in four behaviours: First
 Person, Spectator, Flight and Orbit. Alt+Enter switches to full screen.
 
 Options (an option's value may follow it or be joined to it by "=", as in
---frames 300 or --frames=300):
+--frames 300 or --frames=300; a value that starts with "-" only joined):
   --record FILE          write this session to FILE: the frame timer's counter,
                          every keyboard and mouse read, the window's messages
                          (focus, size, close) and a checksum of the camera and
@@ -62,14 +64,19 @@ Options (an option's value may follow it or be joined to it by "=", as in
                          at exit, print the number of frames, the mean frame
                          rate and the 50th, 90th and 99th percentile and the
                          longest frame time in milliseconds (wall-clock time)
-                         as one line, or as a JSON object; only frames
-                         drawn while the window is active count
-An unknown option, or an option with a missing or bad value, is refused with
+                         as one line, or as a JSON object; the first frame
+                         (the warm-up) is given apart as first_ms and left
+                         out of the rest; only frames drawn while the window
+                         is active count
+An unknown option, an option with a missing or bad value, or two outputs
+named as one file (a screenshot at FILE or FILE.partial) is refused with
 exit code 2 before any window opens. Arguments that do not start with "-"
 are ignored. The session file's format is described in docs/session-files.md.
-A FILE or PATH that is a folder, a FIFO, a device or one of the content files
-is refused before the window opens (exit code 1); a recording or screenshot
-that could not be written whole is named with the reason (exit code 4).
+A FILE or PATH that is a folder, a FIFO, a device, a read-only file or one of
+the content files is refused before the window opens (exit code 1); a link
+made at it during the run is refused when it is written; a recording or
+screenshot that could not be written whole is named with the reason (exit
+code 4).
 
 Exit codes:
   0  the run ended as asked (see Ending a run; the frame limit, the last frame
@@ -78,7 +85,8 @@ Exit codes:
      OpenGL 3.3 device, no window, a session file that cannot be opened, a
      FILE or PATH to write that is a folder, a FIFO, a device or content),
      a replay differs from its recording, or the display was lost
-  2  a bad command line: an unknown option, a missing or bad value
+  2  a bad command line: an unknown option, a missing or bad value, two
+     outputs to one file
   3  a replay ended before its last frame (see Ending a run)
   4  a screenshot or the recording could not be written whole
 
@@ -188,6 +196,36 @@ bool applyOption(std::string_view name, const char* value, RunOptions& options,
     return true;
 }
 
+// Two outputs named alike (as spelled: "a.png", "./a.png" and "d/../a.png"
+// are one) would lose one of them, or the recording to a screenshot written
+// over its .partial; which spellings reach one file through a link is for the
+// start-up check.
+std::string sameOutputTwice(const RunOptions& options) {
+    struct Output {
+        std::string shown; // the option as given
+        std::filesystem::path path;
+    };
+    std::vector<Output> outputs;
+    if (options.mode == SessionMode::Record) {
+        outputs.push_back({"--record " + options.sessionPath, options.sessionPath});
+        outputs.push_back({"--record " + options.sessionPath + " (written first as " +
+                               options.sessionPath + ".partial)",
+                           options.sessionPath + ".partial"});
+    }
+    for (const ScreenshotRequest& request : options.screenshots) {
+        outputs.push_back(
+            {"--screenshot " + std::to_string(request.frame) + ":" + request.path, request.path});
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (outputs[i].path.lexically_normal() == outputs[j].path.lexically_normal()) {
+                return outputs[i].shown + " and " + outputs[j].shown + " name the same file";
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool readRunOptions(int argc, const char* const* argv, RunOptions& options, std::string& error) {
@@ -209,16 +247,24 @@ bool readRunOptions(int argc, const char* const* argv, RunOptions& options, std:
             error = std::string(name) + " takes no value";
             return false;
         }
+        // A value after a space never starts with "-": "--record --frames 10" is
+        // a missing value, not a file named "--frames" (such a value is given
+        // joined: "--record=-x.vses"). An optional value after a space is taken
+        // as the joined one is: "--stats json" is "--stats=json".
+        const bool nextIsValue = i + 1 < argc && !std::string_view(argv[i + 1]).starts_with('-');
         if (option->value == ValueKind::Required && value == nullptr) {
-            if (i + 1 >= argc) {
+            if (!nextIsValue) {
                 error = std::string(name) + " needs a value";
                 return false;
             }
+            value = argv[++i];
+        } else if (option->value == ValueKind::Optional && value == nullptr && nextIsValue) {
             value = argv[++i];
         }
         if (!applyOption(name, value, options, error)) {
             return false;
         }
     }
-    return true;
+    error = sameOutputTwice(options);
+    return error.empty();
 }

@@ -14,6 +14,8 @@ void countFrameTime();
 // The time since the last frame ended is no frame's: the loop waited while
 // the window was inactive. The next frame is timed from now.
 void skipFrameTime();
-// "frames=N mean_fps=F p50_ms=A p90_ms=B p99_ms=C max_ms=D", or the same as a
-// JSON object.
+// "frames=N mean_fps=F p50_ms=A p90_ms=B p99_ms=C max_ms=D first_ms=E", or the
+// same as a JSON object. frames counts every frame; the first (the warm-up:
+// shaders, textures, the driver's start) is only first_ms, and the mean,
+// the percentiles and the longest are over the frames after it.
 std::string frameStatisticsText(StatsFormat format);

@@ -1,6 +1,7 @@
-// OutputFile on POSIX: open without blocking or following a link, write(),
-// fsync before close, rename over the target, and fsync of the folder so the
-// new name is on the disk as well.
+// OutputFile on POSIX: the target's folder opened once and every name reached
+// through it (openat, fstatat, renameat, unlinkat), opened without blocking or
+// following a link, write(), fsync before close, rename over the target, and
+// fsync of the folder so the new name is on the disk as well.
 #include "platform/file/output_file.h"
 
 #include "platform/file/output_file_system.h"
@@ -20,34 +21,16 @@ int descriptor(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The folder's entries (a new name, a rename) reach the disk. Some file
-// systems cannot sync a folder; the file itself was synced already.
-void syncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+int folderFd(const output_file_system::Place& place) {
+    return descriptor(place.folder);
 }
 
 // Why a name could not be opened for writing: what is there (a link, a folder,
 // a FIFO nobody reads), else the system's reason.
-std::string whyNotOpened(const std::string& path, int cause) {
+std::string whyNotOpened(const output_file_system::Place& place, const std::string& name,
+                         int cause) {
     struct stat status {};
-    if (lstat(path.c_str(), &status) == 0) {
+    if (fstatat(folderFd(place), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(status.st_mode)) {
             return "it is a symbolic link";
         }
@@ -65,6 +48,19 @@ constexpr int writeFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONB
 
 } // namespace
 
+std::string output_file_system::folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string output_file_system::nameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The file a target names: a symbolic link is followed to the file it points
 // to; a target that does not exist yet is kept as given.
 std::string output_file_system::resolvedTarget(const char* target) {
@@ -75,16 +71,64 @@ std::string output_file_system::resolvedTarget(const char* target) {
     return target;
 }
 
+std::intptr_t output_file_system::openFolder(const std::string& folder, std::string& why) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+    }
+    return fd;
+}
+
+FileIdentity output_file_system::identityOfFolder(std::intptr_t folder) {
+    struct stat status {};
+    if (fstat(descriptor(folder), &status) != 0) {
+        return {};
+    }
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+}
+
+void output_file_system::closeFolder(std::intptr_t folder) {
+    if (folder >= 0) {
+        close(descriptor(folder));
+    }
+}
+
+output_file_system::NameInfo output_file_system::inspectName(const Place& place,
+                                                             const std::string& name) {
+    NameInfo info;
+    struct stat status {};
+    if (fstatat(folderFd(place), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        info.kind = errno == ENOENT ? NameKind::Missing : NameKind::Unreachable;
+        info.problem = std::strerror(errno);
+        return info;
+    }
+    info.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                 static_cast<std::uint64_t>(status.st_ino)};
+    if (S_ISREG(status.st_mode)) {
+        info.kind = NameKind::RegularFile;
+        info.readOnly = (status.st_mode & S_IWUSR) == 0;
+    } else if (S_ISLNK(status.st_mode)) {
+        info.kind = NameKind::Link;
+    } else if (S_ISDIR(status.st_mode)) {
+        info.kind = NameKind::Folder;
+    } else {
+        info.kind = NameKind::OtherFile;
+    }
+    return info;
+}
+
 bool OutputFile::createTemporary(const char* target) {
     if (!beginFor(target)) {
         return false;
     }
     // A hidden name of this process's own, never one that exists already.
-    const std::string stem =
-        folderOf(target_) + "/." + nameOf(target_) + "." + std::to_string(getpid()) + ".";
+    const std::string stem = "." + place_->name + "." + std::to_string(getpid()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = stem + std::to_string(attempt);
-        const int fd = open(path_.c_str(), writeFlags | O_CREAT | O_EXCL, 0666);
+        name_ = stem + std::to_string(attempt);
+        path_ = place_->folderPath + "/" + name_;
+        const int fd =
+            openat(folderFd(*place_), name_.c_str(), writeFlags | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) {
             handle_ = fd;
             owned_ = true;
@@ -98,20 +142,32 @@ bool OutputFile::createTemporary(const char* target) {
 }
 
 bool OutputFile::createBeside(const char* target, const char* suffix) {
-    if (!beginFor(target)) {
+    if (!beginFor(target, suffix)) {
         return false;
     }
-    path_ = besidePath(target, suffix);
+    name_ = place_->name + suffix;
+    path_ = place_->resolved + suffix;
     // Not O_TRUNC: what the name holds is emptied only once it is known to be
     // a regular file of its own.
-    const int fd = open(path_.c_str(), writeFlags | O_CREAT, 0666);
+    const int fd = openat(folderFd(*place_), name_.c_str(), writeFlags | O_CREAT, 0666);
     if (fd < 0) {
-        return fail(path_ + ": " + whyNotOpened(path_, errno));
+        return fail(path_ + ": " + whyNotOpened(*place_, name_, errno));
     }
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
         return fail(path_ + ": it is not a regular file");
+    }
+    if ((status.st_mode & S_IWUSR) == 0) {
+        close(fd); // opened only because the run may write anything (root)
+        return fail(path_ + ": it is read-only");
+    }
+    std::string named;
+    if (output_file_system::isProtected(FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                                     static_cast<std::uint64_t>(status.st_ino)},
+                                        named)) {
+        close(fd);
+        return fail(path_ + ": it is " + named + ", which the program reads");
     }
     if (ftruncate(fd, 0) != 0) {
         const int cause = errno;
@@ -160,19 +216,22 @@ bool OutputFile::flushAndClose() {
     return healthy();
 }
 
-bool output_file_system::replace(const std::string& from, const std::string& to, std::string& why) {
-    if (rename(from.c_str(), to.c_str()) != 0) {
+// The folder's entries (a new name, a rename) reach the disk. Some file
+// systems cannot sync a folder; the file itself was synced already.
+bool output_file_system::replace(const Place& place, const std::string& from, const std::string& to,
+                                 std::string& why) {
+    if (renameat(folderFd(place), from.c_str(), folderFd(place), to.c_str()) != 0) {
         why = std::strerror(errno);
         return false;
     }
-    syncFolder(folderOf(to));
+    fsync(folderFd(place));
     return true;
 }
 
 bool OutputFile::keep() {
     const bool flushed = flushAndClose();
-    if (owned_) {
-        syncFolder(folderOf(path_));
+    if (owned_ && place_ != nullptr) {
+        fsync(folderFd(*place_));
     }
     owned_ = false;
     return flushed;
@@ -183,8 +242,8 @@ void OutputFile::discard() {
         close(descriptor(handle_));
         handle_ = closedHandle;
     }
-    if (owned_) {
-        unlink(path_.c_str());
-        owned_ = false;
+    if (owned_ && place_ != nullptr) {
+        unlinkat(folderFd(*place_), name_.c_str(), 0);
     }
+    owned_ = false;
 }

@@ -1,5 +1,6 @@
-// OutputFile on Windows: files made with CreateFileW (never through a link:
-// a name that is a reparse point is refused), written with WriteFile,
+// OutputFile on Windows: the target's folder held open (so it stays where it
+// was when the target was fixed), files made in it with CreateFileW (never
+// through a link: a name that is a reparse point is refused), written with WriteFile,
 // flushed with FlushFileBuffers before the handle closes, and renamed over
 // the target with MoveFileExW (replacing it, written through to the disk).
 #include "platform/file/output_file.h"
@@ -23,14 +24,8 @@ std::size_t lastSeparator(const std::string& path) {
     return path.find_last_of("/\\");
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = lastSeparator(path);
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = lastSeparator(path);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+std::wstring wideIn(const output_file_system::Place& place, const std::string& name) {
+    return windows_text::widePath((place.folderPath + "\\" + name).c_str());
 }
 
 // Opens a file for writing without following a link (the reparse point
@@ -93,18 +88,102 @@ std::string output_file_system::resolvedTarget(const char* target) {
     return windows_text::utf8(final.c_str());
 }
 
+std::string output_file_system::folderOf(const std::string& path) {
+    const std::size_t slash = lastSeparator(path);
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string output_file_system::nameOf(const std::string& path) {
+    const std::size_t slash = lastSeparator(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder held open without FILE_SHARE_DELETE, so that it cannot be
+// renamed, removed or replaced by a link while the run writes into it.
+std::intptr_t output_file_system::openFolder(const std::string& folder, std::string& why) {
+    const std::wstring wide = windows_text::widePath(folder.c_str());
+    const HANDLE handle =
+        wide.empty()
+            ? INVALID_HANDLE_VALUE
+            : CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        why = wide.empty() ? "the name is not valid UTF-8" : lastError();
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (!GetFileInformationByHandle(handle, &file) ||
+        (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        CloseHandle(handle);
+        why = "its folder is not a folder";
+        return -1;
+    }
+    return reinterpret_cast<std::intptr_t>(handle);
+}
+
+FileIdentity output_file_system::identityOfFolder(std::intptr_t folder) {
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (!GetFileInformationByHandle(asHandle(folder), &file)) {
+        return {};
+    }
+    return FileIdentity{file.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) |
+                            file.nFileIndexLow};
+}
+
+void output_file_system::closeFolder(std::intptr_t folder) {
+    if (folder != -1) {
+        CloseHandle(asHandle(folder));
+    }
+}
+
+// The name itself, a reparse point (a link) not followed; a device name
+// ("NUL") opens the device, which is no disk file.
+output_file_system::NameInfo output_file_system::inspectName(const Place& place,
+                                                             const std::string& name) {
+    NameInfo info;
+    const HANDLE handle = CreateFileW(
+        wideIn(place, name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD cause = GetLastError();
+        info.kind = cause == ERROR_FILE_NOT_FOUND || cause == ERROR_PATH_NOT_FOUND
+                        ? NameKind::Missing
+                        : NameKind::Unreachable;
+        info.problem = windows_text::errorText(cause);
+        return info;
+    }
+    BY_HANDLE_FILE_INFORMATION file{};
+    const bool known = GetFileInformationByHandle(handle, &file) != 0;
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (!known || type != FILE_TYPE_DISK) {
+        info.kind = NameKind::OtherFile;
+    } else if ((file.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        info.kind = NameKind::Link;
+    } else if ((file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        info.kind = NameKind::Folder;
+    } else {
+        info.kind = NameKind::RegularFile;
+        info.identity = FileIdentity{file.dwVolumeSerialNumber,
+                                     (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) |
+                                         file.nFileIndexLow};
+        info.readOnly = (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    }
+    return info;
+}
+
 bool OutputFile::createTemporary(const char* target) {
     if (!beginFor(target)) {
         return false;
     }
     // A name of this process's own, never one that exists already.
-    const std::string stem = folderOf(target_) + "\\." + nameOf(target_) + "." +
-                             std::to_string(GetCurrentProcessId()) + ".";
+    const std::string stem = "." + place_->name + "." + std::to_string(GetCurrentProcessId()) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = stem + std::to_string(attempt);
+        name_ = stem + std::to_string(attempt);
+        path_ = place_->folderPath + "\\" + name_;
         std::string why;
-        const HANDLE handle =
-            openForWriting(windows_text::widePath(path_.c_str()), CREATE_NEW, why);
+        const HANDLE handle = openForWriting(wideIn(*place_, name_), CREATE_NEW, why);
         if (handle != INVALID_HANDLE_VALUE) {
             handle_ = reinterpret_cast<std::intptr_t>(handle);
             owned_ = true;
@@ -118,14 +197,25 @@ bool OutputFile::createTemporary(const char* target) {
 }
 
 bool OutputFile::createBeside(const char* target, const char* suffix) {
-    if (!beginFor(target)) {
+    if (!beginFor(target, suffix)) {
         return false;
     }
-    path_ = besidePath(target, suffix);
+    name_ = place_->name + suffix;
+    path_ = place_->resolved + suffix;
+    if (const output_file_system::NameInfo there = output_file_system::inspectName(*place_, name_);
+        there.kind == output_file_system::NameKind::RegularFile) {
+        std::string named;
+        if (output_file_system::isProtected(there.identity, named)) {
+            return fail(path_ + ": it is " + named + ", which the program reads");
+        }
+        if (there.readOnly) {
+            return fail(path_ + ": it is read-only");
+        }
+    }
     std::string why;
     // Not truncated on opening: what the name holds is emptied only once it is
     // known to be a regular file of its own.
-    const HANDLE handle = openForWriting(windows_text::widePath(path_.c_str()), OPEN_ALWAYS, why);
+    const HANDLE handle = openForWriting(wideIn(*place_, name_), OPEN_ALWAYS, why);
     if (handle == INVALID_HANDLE_VALUE) {
         return fail(path_ + ": " + why);
     }
@@ -174,10 +264,11 @@ bool OutputFile::flushAndClose() {
     return healthy();
 }
 
-bool output_file_system::replace(const std::string& from, const std::string& to, std::string& why) {
-    const std::wstring wideFrom = windows_text::widePath(from.c_str());
-    const std::wstring wideTo = windows_text::widePath(to.c_str());
-    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+// MoveFileExW replaces a link at the new name rather than the file it points
+// to; the folder is the one held open since the target was fixed.
+bool output_file_system::replace(const Place& place, const std::string& from, const std::string& to,
+                                 std::string& why) {
+    if (!MoveFileExW(wideIn(place, from).c_str(), wideIn(place, to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         why = lastError();
         return false;
@@ -196,8 +287,8 @@ void OutputFile::discard() {
         CloseHandle(asHandle(handle_));
         handle_ = closedHandle;
     }
-    if (owned_) {
-        DeleteFileW(windows_text::widePath(path_.c_str()).c_str());
-        owned_ = false;
+    if (owned_ && place_ != nullptr) {
+        DeleteFileW(wideIn(*place_, name_).c_str());
     }
+    owned_ = false;
 }

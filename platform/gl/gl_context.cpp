@@ -2,6 +2,7 @@
 // needs, what it offers, and the state every new context starts with.
 #include "platform/gl/gl_device_state.h"
 #include "platform/gl/gl_target.h"
+#include "platform/sdl/window_registry.h"
 #include "platform/system.h"
 
 namespace {
@@ -34,6 +35,7 @@ SDL_GLContext createGlContext(SDL_Window* window, GlFeatures* features, std::str
         return nullptr;
     }
     const WidenedAffinity widened;
+    const sdl_window::DisplayWaitLimit limit("the display (making the OpenGL context)");
     requestContextAttributes(true);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {

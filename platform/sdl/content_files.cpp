@@ -3,10 +3,13 @@
 #include "platform/sdl/content_files.h"
 
 #include "platform/content_list.h"
+#include "platform/file/regular_file.h"
 #include "platform/sdl/executable_folder.h"
+#include "platform/xfile/x_reader.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,22 +36,79 @@ int unreadable(const fs::path& path) {
     return in ? 0 : (errno != 0 ? errno : EACCES);
 }
 
+// Why the file at Content/inside cannot be loaded, or "".
+std::string shortcomingOfFile(const fs::path& content, const std::string& inside) {
+    std::error_code error;
+    const fs::path path = content / pathFromUtf8(inside);
+    const fs::file_status status = fs::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        return "cannot read " + inside + " (" + error.message() + ")"; // a closed folder, a loop
+    }
+    if (!fs::exists(status)) {
+        return "no " + inside;
+    }
+    if (!fs::is_regular_file(status)) {
+        return inside + " is not a regular file";
+    }
+    if (const int cause = unreadable(path); cause != 0) {
+        return "cannot read " + inside + " (" + std::strerror(cause) + ")";
+    }
+    return {};
+}
+
+// The texture files the ship model names, as the model loader finds them:
+// beside the model, under Content/. None when the model cannot be read as
+// one: the loader then says what is wrong with it.
+std::vector<std::string> modelTextures(const fs::path& content) {
+    const std::string_view model =
+        std::string_view(content_list::shipModel).substr(contentPrefix.size());
+    std::vector<std::uint8_t> bytes;
+    if (!readRegularFile(utf8Path(content / pathFromUtf8(model)).c_str(), xfile::maxFileBytes,
+                         OverLimit::Refuse, bytes)) {
+        return {};
+    }
+    const xfile::XReadResult read = xfile::readXFile(bytes);
+    if (!read.ok) {
+        return {};
+    }
+    std::vector<std::string> textures;
+    const std::string folder(model.substr(0, model.find_last_of('/') + 1));
+    for (const xfile::XMaterial& material : read.mesh.materials) {
+        if (material.textureFilename && !material.textureFilename->empty()) {
+            const std::string inside = folder + *material.textureFilename;
+            if (std::find(textures.begin(), textures.end(), inside) == textures.end()) {
+                textures.push_back(inside);
+            }
+        }
+    }
+    return textures;
+}
+
 // Why folder/Content cannot serve as the program's content: "" when it holds
-// every file the program loads, each a readable regular file.
+// every file the program loads (the listed ones, then the textures the model
+// names), each a readable regular file.
 std::string shortcomingOf(const fs::path& folder) {
     std::error_code error;
     const fs::path content = folder / "Content";
-    if (!fs::is_directory(content, error)) {
+    const fs::file_status status = fs::status(content, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        return "cannot open it (" + error.message() + ")"; // a link loop, a closed parent
+    }
+    if (!fs::is_directory(status)) {
         return std::string(noContentFolder);
     }
+    if (fs::directory_iterator(content, error); error) {
+        return "cannot open it (" + error.message() + ")";
+    }
     for (const char* file : content_list::programFiles) {
-        const std::string_view inside = std::string_view(file).substr(contentPrefix.size());
-        const fs::path path = content / inside;
-        if (!fs::is_regular_file(path, error)) {
-            return "no " + std::string(inside);
+        const std::string inside(std::string_view(file).substr(contentPrefix.size()));
+        if (std::string shortcoming = shortcomingOfFile(content, inside); !shortcoming.empty()) {
+            return shortcoming;
         }
-        if (const int cause = unreadable(path); cause != 0) {
-            return "cannot read " + std::string(inside) + " (" + std::strerror(cause) + ")";
+    }
+    for (const std::string& texture : modelTextures(content)) {
+        if (std::string shortcoming = shortcomingOfFile(content, texture); !shortcoming.empty()) {
+            return shortcoming + ", which the model names";
         }
     }
     return {};
@@ -92,6 +152,9 @@ const ContentSearch& processSearch() {
 std::string problemWith(const std::string& path) {
     std::error_code error;
     const fs::file_status status = fs::status(pathFromUtf8(path), error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        return error.message(); // a folder on the way closed, a link loop
+    }
     if (!fs::exists(status)) {
         return "no such file";
     }

@@ -8,8 +8,9 @@
 //      link named Content beside its executable, to the source tree's),
 //   3. <executable's folder>/../share/vantorel (the installed layout).
 // A folder counts only when its Content/ holds every file the program loads
-// at start-up (platform/content_list.h): an empty or partial Content/ that
-// happens to lie in the working directory is passed over. When no folder
+// at start-up (platform/content_list.h, and the texture files the ship model
+// names, beside it): an empty or partial Content/ that happens to lie in the
+// working directory is passed over. When no folder
 // counts, the first one with a Content/ folder at all is used, so that the
 // loaders name a file that is really missing; without any, paths stay
 // relative to the working directory. Paths that do not start with "Content/",

@@ -1,6 +1,7 @@
 #include "platform/sdl/dinput_device.h"
 
 #include "platform/sdl/dinput_scancodes.h"
+#include "platform/sdl/key_changes.h"
 #include "platform/sdl/window_record.h"
 
 #include <algorithm>
@@ -59,66 +60,6 @@ struct PressTrack {
         shown = down;
         return down;
     }
-};
-
-// The keyboard between SDL's events and the reads, in the same way across
-// keys: the changes SDL reports are shown in the order they came, and a read
-// stops before a change to a key that already changed in it. So a press that
-// came and went between two reads shows as down, then up; and a chord tapped
-// at once (Alt, Enter, both let go) shows Alt still down in the read that shows
-// Enter going down, as it was when Enter went down. With no changes waiting a
-// read is SDL's key state.
-class KeyReplay {
-  public:
-    void saw(int code, bool down) {
-        if (count_ == capacity) { // far behind: the oldest change is dropped
-            head_ = (head_ + 1) % capacity;
-            --count_;
-        }
-        events_[(head_ + count_) % capacity] = Change{static_cast<Uint16>(code), down};
-        ++count_;
-    }
-
-    void clear() {
-        head_ = count_ = 0;
-        std::fill(std::begin(shown_), std::end(shown_), Uint8{0});
-    }
-
-    // This read's key states by SDL scancode (1: down), from SDL's state array.
-    const Uint8* read(const Uint8* sdlState, int sdlCount) {
-        ++serial_;
-        while (count_ > 0) {
-            const Change change = events_[head_];
-            if (changedIn_[change.code] == serial_) {
-                break; // shown in the next read
-            }
-            if (shown_[change.code] != (change.down ? 1 : 0)) {
-                shown_[change.code] = change.down ? 1 : 0;
-                changedIn_[change.code] = serial_;
-            }
-            head_ = (head_ + 1) % capacity;
-            --count_;
-        }
-        if (count_ == 0) {
-            for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
-                shown_[code] = code < sdlCount && sdlState[code] != 0 ? 1 : 0;
-            }
-        }
-        return shown_;
-    }
-
-  private:
-    struct Change {
-        Uint16 code = 0;
-        bool down = false;
-    };
-    static constexpr int capacity = 64;
-    Change events_[capacity] = {};
-    int head_ = 0;
-    int count_ = 0;
-    Uint32 serial_ = 0;
-    Uint32 changedIn_[SDL_NUM_SCANCODES] = {}; // the read in which each key last changed
-    Uint8 shown_[SDL_NUM_SCANCODES] = {};
 };
 
 // Every live device, so that events reach them; a device registers on creation.
@@ -251,7 +192,7 @@ class SdlInputDevice final : public IDirectInputDevice8A {
         }
     }
 
-    // Key and button events between reads (see KeyReplay, PressTrack). Kept too when the
+    // Key and button events between reads (see KeyChangeQueue, PressTrack). Kept too when the
     // focus took the device away and has come back, before the next poll
     // acquires it again: a key pressed right after the window got its focus
     // back is not lost.
@@ -325,7 +266,7 @@ class SdlInputDevice final : public IDirectInputDevice8A {
         }
     }
 
-    // SDL's key state, with the changes since the last read (see KeyReplay).
+    // SDL's key state, with the changes since the last read (see KeyChangeQueue).
     void readKeyboard(BYTE* keys) {
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
@@ -370,7 +311,7 @@ class SdlInputDevice final : public IDirectInputDevice8A {
     long long pendingX_ = 0;
     long long pendingY_ = 0;
     float pendingWheel_ = 0.0f;
-    KeyReplay keys_;                                  // keyboard
+    KeyChangeQueue keys_;                             // keyboard
     PressTrack buttonTracks_[SDL_BUTTON_X2 + 1] = {}; // mouse, by SDL button number
 };
 

@@ -80,15 +80,41 @@ std::string refusalOf(const char* path, const char* replayPath) {
     return {};
 }
 
+// The files the run reads, kept from every write of the run (OutputFile checks
+// them again when it writes, whatever name reaches them by then).
+void protectReadFiles(const char* replayPath) {
+    for (const ContentFile& file : contentFiles()) {
+        protectFromOutput(file.identity, file.name);
+    }
+    if (replayPath != nullptr) {
+        const PathInfo replay = inspectPath(replayPath);
+        if (replay.kind == PathKind::RegularFile) {
+            protectFromOutput(replay.identity, "the file being replayed");
+        }
+    }
+}
+
 } // namespace
 
 bool CheckOutputFile(OutputFileKind kind, const char* path, const char* replayPath) {
     const bool recording = kind == OutputFileKind::Recording;
     const char* what = recording ? "record to" : "write the screenshot";
+    protectReadFiles(replayPath);
     std::string refusal = refusalOf(path, replayPath);
+    if (refusal.empty()) {
+        fixOutputTarget(path, refusal); // the place every later write goes to
+    }
     if (refusal.empty() && recording) {
         const std::string partial = besidePath(path, session::partialSuffix);
         refusal = refusalOf(partial.c_str(), replayPath);
+        std::error_code error;
+        if (refusal.empty() &&
+            fs::is_symlink(fs::symlink_status(content_files::pathFromUtf8(partial), error))) {
+            refusal = "it is a symbolic link"; // opened without following one, so never usable
+        }
+        if (refusal.empty()) {
+            fixOutputTarget(partial.c_str(), refusal); // a read-only one, for example
+        }
         if (!refusal.empty()) {
             refusal = "it is written first as " + partial + ", and " + refusal;
         }

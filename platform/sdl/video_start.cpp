@@ -23,6 +23,8 @@ bool startDriver(std::string_view driver, std::string& cause) {
         !sdl_window::waylandCompositorAnswers(cause)) {
         return false;
     }
+    const std::string what = "the display (starting SDL's " + std::string(driver) + " driver)";
+    const sdl_window::DisplayWaitLimit limit(what.c_str()); // a server that stops answering
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         return true;
     }

@@ -22,8 +22,12 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DW
         return nullptr;
     }
     // SDL needs at least one pixel each way; MoveWindow gives the real size.
-    SDL_Window* sdlWindow = SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1,
-                                             height > 0 ? height : 1, creationFlags(style));
+    SDL_Window* sdlWindow = nullptr;
+    {
+        const sdl_window::DisplayWaitLimit limit("the display (making the window)");
+        sdlWindow = SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1,
+                                     height > 0 ? height : 1, creationFlags(style));
+    }
     if (sdlWindow == nullptr) {
         return nullptr;
     }

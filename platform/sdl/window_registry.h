@@ -35,6 +35,25 @@ bool startVideo();
 // (SDL would wait for it for ever); true in every other case, which SDL's
 // driver judges itself.
 bool waylandCompositorAnswers(std::string& cause);
+// How long a start-up step may wait for the display server (SDL's video
+// driver starting, the window, its OpenGL context) before the program gives
+// up: far above what a loaded machine takes, and still an answer.
+inline constexpr int displayWaitSeconds = 10;
+// While one lives, the step it covers may wait on the display at most
+// displayWaitSeconds; past that the process ends with "No display found: WHAT
+// did not answer within 10 s" on standard error and exit code 1
+// (display_wait_linux.cpp; nothing is waited on elsewhere).
+class DisplayWaitLimit {
+  public:
+    explicit DisplayWaitLimit(const char* what);
+    ~DisplayWaitLimit();
+    DisplayWaitLimit(const DisplayWaitLimit&) = delete;
+    DisplayWaitLimit& operator=(const DisplayWaitLimit&) = delete;
+
+  private:
+    struct Watch;
+    Watch* watch_ = nullptr;
+};
 // On X11: when the connection to the display is lost, one line on standard
 // error and the process ends at once (exit's handlers would use the dead
 // connection and never return).

@@ -109,7 +109,7 @@ TEST(CommandLine, RunOptionsAreReadWithTheirValues) {
     EXPECT_EQ(options.frameLimit, 300);
     EXPECT_EQ(options.stats, StatsFormat::Json);
 
-    const auto plain = argvOf({"--record", "--stats", "--stats"}); // a file named --stats
+    const auto plain = argvOf({"--record=--stats", "--stats"}); // a file named --stats
     ASSERT_TRUE(readRunOptions(static_cast<int>(plain.size()), plain.data(), options, error));
     EXPECT_EQ(options.mode, SessionMode::Record);
     EXPECT_EQ(options.sessionPath, "--stats");
@@ -144,6 +144,11 @@ TEST(CommandLine, EveryValueIsReadInBothForms) {
         {{"--stats=text"}, SessionMode::Live, "", 0, StatsFormat::Line, ""},
         {{"--stats=json"}, SessionMode::Live, "", 0, StatsFormat::Json, ""},
         {{"--stats=json", "--stats"}, SessionMode::Live, "", 0, StatsFormat::Line, ""},
+        {{"--stats", "json"}, SessionMode::Live, "", 0, StatsFormat::Json, ""},
+        {{"--stats", "text", "--frames", "2"}, SessionMode::Live, "", 2, StatsFormat::Line, ""},
+        {{"--stats", "--frames", "2"}, SessionMode::Live, "", 2, StatsFormat::Line, ""},
+        {{"--record=-x.vses"}, SessionMode::Record, "-x.vses", 0, StatsFormat::None, ""},
+        {{"--screenshot=2:-s.png"}, SessionMode::Live, "", 0, StatsFormat::None, "2:-s.png"},
         {{"word", "", "10", "--frames", "3", "json"}, SessionMode::Live, "", 3, StatsFormat::None, ""},
     };
     // clang-format on
@@ -177,10 +182,16 @@ TEST(CommandLine, MalformedRunOptionsAreRefusedWithTheirReason) {
     const std::vector<Case> cases = {
         {{"--frames", "0"}, "--frames wants a whole number from 1, not \"0\""},
         {{"--frames", "12x"}, "--frames wants a whole number from 1, not \"12x\""},
-        {{"--frames", "-3"}, "--frames wants a whole number from 1, not \"-3\""},
+        {{"--frames", "-3"}, "--frames needs a value"},
         {{"--frames", "99999999999"}, "--frames wants a whole number from 1, not \"99999999999\""},
         {{"--record"}, "--record needs a value"},
         {{"--stats", "--replay"}, "--replay needs a value"},
+        // A value after a space never starts with "-"; such a value is joined by "=".
+        {{"--record", "--frames", "10"}, "--record needs a value"},
+        {{"--replay", "-"}, "--replay needs a value"},
+        {{"--screenshot", "-1:a.png"}, "--screenshot needs a value"},
+        {{"--stats", "xml"}, "--stats wants text or json, not \"xml\""},
+        {{"--stats", "JSON", "--frames", "2"}, "--stats wants text or json, not \"JSON\""},
         {{"--screenshot", "5"}, "--screenshot wants FRAME:PATH with FRAME from 1, not \"5\""},
         {{"--screenshot", "0:a.png"},
          "--screenshot wants FRAME:PATH with FRAME from 1, not \"0:a.png\""},
@@ -193,6 +204,14 @@ TEST(CommandLine, MalformedRunOptionsAreRefusedWithTheirReason) {
          "only one of --record and --replay can be given, once"},
         {{"--record=a.vses", "--replay=b.vses"},
          "only one of --record and --replay can be given, once"},
+        // Two outputs that are one file as spelled.
+        {{"--record", "x.vses", "--screenshot", "5:x.vses"},
+         "--record x.vses and --screenshot 5:x.vses name the same file"},
+        {{"--record", "x.vses", "--screenshot", "5:./x.vses.partial"},
+         "--record x.vses (written first as x.vses.partial) and --screenshot 5:./x.vses.partial "
+         "name the same file"},
+        {{"--screenshot", "1:a.png", "--screenshot", "2:d/../a.png"},
+         "--screenshot 1:a.png and --screenshot 2:d/../a.png name the same file"},
     };
     for (const Case& c : cases) {
         const auto argv = argvOf(c.arguments);

@@ -10,17 +10,22 @@
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -215,6 +220,40 @@ TEST_P(OnEachDesktop, AltEnterFillsTheScreenAndASecondGivesTheWindowBack) {
     EXPECT_GT(shipPixels(shoot("windowed_again")), 500);
 }
 
+// A quick hand: Alt+Enter tapped at once (the compositor may hand the four
+// events over in two batches, between two frames' reads), and Alt let go
+// before Enter a moment after Enter went down. Each switches, every time.
+TEST_P(OnEachDesktop, AltEnterTappedQuicklyOrWithAltLetGoFirstSwitchesEveryTime) {
+    const std::optional<e2e::WindowGeometry> windowed = program_->clientGeometry();
+    ASSERT_TRUE(windowed.has_value());
+    struct Chord {
+        const char* what;
+        std::vector<std::string> steps;
+    };
+    const Chord chords[] = {
+        {"a quick tap", {"key", "alt+Return"}},
+        {"Alt let go first",
+         {"keydown", "alt", "sleep", "0.2", "keydown", "Return", "keyup", "alt", "keyup",
+          "Return"}},
+    };
+    bool full = false;
+    for (int round = 0; round < 3; ++round) {
+        for (const Chord& chord : chords) {
+            ASSERT_TRUE(program_->keySequence(chord.steps)) << chord.what;
+            full = !full;
+            const e2e::WindowGeometry area =
+                full ? clientAreaOnceItIs(0, 0, 1920, 1080)
+                     : clientAreaOnceItIs(windowed->x, windowed->y, 960, 540);
+            EXPECT_EQ(area.width, full ? 1920 : 960)
+                << chord.what << ", round " << round << ": " << (full ? "full screen" : "back");
+            if (area.width != (full ? 1920 : 960)) {
+                return; // the rest would only repeat the miss
+            }
+            e2e::pause(0.5);
+        }
+    }
+}
+
 TEST_P(OnEachDesktop, WithoutTheFocusItWaitsAndWithItBackItDrawsAndTakesKeys) {
     const auto processorShare = [&](double seconds) {
         const double before = program_->cpuSeconds();
@@ -376,3 +415,76 @@ TEST(WaylandWithoutACompositor, ItSaysThereIsNoDisplayAndEndsWithinFiveSeconds) 
 }
 
 } // namespace
+
+namespace {
+
+// A Wayland socket that answers the first request on its first connection
+// (the program's check that a compositor is there) and then says nothing on
+// any connection (SDL's own): a compositor that stalled after its first reply.
+class StallingCompositor {
+  public:
+    explicit StallingCompositor(int listening) : listening_(listening) {
+        server_ = std::thread([this] { serve(); });
+    }
+    ~StallingCompositor() {
+        stop_ = true;
+        server_.join();
+        for (int fd : connections_) {
+            close(fd);
+        }
+    }
+    StallingCompositor(const StallingCompositor&) = delete;
+    StallingCompositor& operator=(const StallingCompositor&) = delete;
+
+  private:
+    void serve() {
+        while (!stop_) {
+            pollfd wanted{listening_, POLLIN, 0};
+            if (poll(&wanted, 1, 100) <= 0) {
+                continue;
+            }
+            const int fd = accept(listening_, nullptr, nullptr);
+            if (fd < 0) {
+                continue;
+            }
+            connections_.push_back(fd);
+            if (connections_.size() == 1) {
+                char request[12];
+                if (recv(fd, request, sizeof request, MSG_WAITALL) == sizeof request) {
+                    // wl_callback 2, event 0 (done), 12 bytes, serial 0
+                    const std::uint32_t done[3] = {2u, 12u << 16, 0u};
+                    send(fd, done, sizeof done, MSG_NOSIGNAL);
+                }
+            }
+        }
+    }
+
+    int listening_;
+    std::atomic<bool> stop_{false};
+    std::vector<int> connections_;
+    std::thread server_;
+};
+
+} // namespace
+
+TEST(WaylandCompositorThatStalls, AfterItsFirstReplyTheProgramSaysThereIsNoDisplay) {
+    RuntimeFolder runtime;
+    ASSERT_FALSE(runtime.path().empty());
+    const int listening = bindSocket(runtime.path() + "/stalling", true);
+    ASSERT_GE(listening, 0);
+    {
+        const StallingCompositor compositor(listening);
+        e2e::Program program(std::string(),
+                             {"XDG_RUNTIME_DIR=" + runtime.path(), "WAYLAND_DISPLAY=stalling",
+                              "SDL_VIDEODRIVER=wayland"});
+        const std::optional<int> exitCode = program.waitForExit(20.0);
+        const std::string output = program.output();
+        EXPECT_EQ(exitCode, 1) << "the start-up failure's code, within 20 s\n" << output;
+        const std::size_t at = output.find("No display found: ");
+        EXPECT_NE(at, std::string::npos) << output;
+        EXPECT_NE(output.find("did not answer within 10 s", at), std::string::npos) << output;
+        EXPECT_EQ(output.find("No display found", at + 1), std::string::npos) << "one line:\n"
+                                                                              << output;
+    }
+    close(listening);
+}

@@ -491,6 +491,12 @@ bool Program::keyUp(const std::string& keys) {
     return runCommand(display_, {"xdotool", "keyup", keys}) == 0;
 }
 
+bool Program::keySequence(const std::vector<std::string>& steps) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), steps.begin(), steps.end());
+    return runCommand(display_, command) == 0;
+}
+
 bool Program::press(const std::string& keys, double holdSeconds) {
     const bool down = keyDown(keys);
     pause(holdSeconds);

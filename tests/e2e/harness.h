@@ -137,6 +137,9 @@ class Program {
     bool key(const std::string& keys);     // "Escape", "alt+Return", "w"
     bool keyDown(const std::string& keys); // held until keyUp
     bool keyUp(const std::string& keys);
+    // One xdotool run of several steps, so that they follow each other as
+    // quickly as xdotool sends them: {"keydown", "alt", "sleep", "0.2", ...}.
+    bool keySequence(const std::vector<std::string>& steps);
     // Holds the keys down for a while, as a person does, then lets go. (A
     // key() tap reaches the program too: a press between two polls shows in
     // the next one.) Every program binds its main thread to the lowest

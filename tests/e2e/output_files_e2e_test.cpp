@@ -110,6 +110,13 @@ TEST_F(OutputFiles, HostilePathsAreRefusedAtOnceAndNothingIsTouched) {
     ASSERT_EQ(mkfifo(path("blocked.vses.partial").c_str(), 0600), 0);
     const std::string replayFile = path("replayed.vses");
     writeFile(replayFile, "a recording");
+    fs::create_directory_symlink(folder_, path("alias"));
+    fs::create_symlink(replayFile, path("linked.vses.partial"));
+    const std::string readOnly = path("read-only.png");
+    writeFile(readOnly, "keep");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    writeFile(path("kept.vses.partial"), "keep");
+    ASSERT_EQ(chmod(path("kept.vses.partial").c_str(), 0444), 0);
     const std::string fifoSaid = ": it is not a regular file";
     struct Case {
         std::vector<std::string> arguments;
@@ -129,6 +136,10 @@ TEST_F(OutputFiles, HostilePathsAreRefusedAtOnceAndNothingIsTouched) {
         {{"--record", path("blocked.vses")}, "cannot record to " + path("blocked.vses") + ": it is written first as " + path("blocked.vses.partial") + ", and it is not a regular file"},
         {{"--screenshot", "1:" + path("missing/shot.png")}, "cannot write the screenshot " + path("missing/shot.png") + ": its folder " + path("missing") + " does not exist"},
         {{"--replay", replayFile, "--screenshot", "3:" + replayFile}, "cannot write the screenshot " + replayFile + ": it is the file being replayed"},
+        {{"--screenshot", "1:" + readOnly}, "cannot write the screenshot " + readOnly + ": it is read-only"},
+        {{"--record", path("run.vses"), "--screenshot", "5:" + path("alias/run.vses")}, "cannot write the screenshot " + path("alias/run.vses") + ": it is the same file as " + path("run.vses")},
+        {{"--record", path("linked.vses")}, "cannot record to " + path("linked.vses") + ": it is written first as " + path("linked.vses.partial") + ", and it is a symbolic link"},
+        {{"--record", path("kept.vses")}, "cannot record to " + path("kept.vses") + ": it is written first as " + path("kept.vses.partial") + ", and it is read-only"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -142,8 +153,54 @@ TEST_F(OutputFiles, HostilePathsAreRefusedAtOnceAndNothingIsTouched) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_symlink(modelLink));
     EXPECT_EQ(fileBytes(replayFile), "a recording");
-    EXPECT_EQ(namesIn(folder_), (std::set<std::string>{"fifo", "model-link.x",
-                                                       "blocked.vses.partial", "replayed.vses"}));
+    EXPECT_EQ(fileBytes(readOnly), "keep");
+    EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(namesIn(folder_),
+              (std::set<std::string>{"fifo", "model-link.x", "blocked.vses.partial",
+                                     "replayed.vses", "read-only.png", "kept.vses.partial", "alias",
+                                     "linked.vses.partial"}));
+}
+
+// A name checked at start-up made a link to another file while the program
+// runs (before the screenshot's frame, before the recording's end): the file
+// the link points to is not touched, the write is refused naming why, and the
+// run ends with exit code 4; the recording's frames stay in its .partial.
+TEST_F(OutputFiles, ALinkMadeDuringTheRunDoesNotRedirectTheWrite) {
+    e2e::VirtualScreen screen(1920, 1080);
+    ASSERT_TRUE(screen.ok());
+    const std::string victim = path("victim.txt");
+    writeFile(victim, "keep me");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string linked; // made a link to the victim once the window shows
+        std::string said;
+    };
+    const std::string shot = path("late.png");
+    const std::string recording = path("late.vses");
+    const Case cases[] = {
+        {{"--screenshot", "200:" + shot, "--frames", "210"},
+         shot,
+         "cannot write the screenshot " + shot +
+             ": it became a symbolic link after it was checked"},
+        {{"--record", recording, "--frames", "200"},
+         recording,
+         "it became a symbolic link after it was checked"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command{e2e::programPath()};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        e2e::Program program(screen, {}, e2e::repositoryRoot(), command);
+        ASSERT_NE(program.waitForWindow(30.0), 0u) << program.output();
+        fs::create_symlink(victim, c.linked);
+        const std::optional<int> exitCode = program.waitForExit(60.0);
+        const std::string output = program.output();
+        EXPECT_EQ(exitCode, 4) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        EXPECT_TRUE(fileBytes(victim) == "keep me") << "the file the link points to was replaced";
+        EXPECT_TRUE(fs::is_symlink(c.linked));
+    }
+    EXPECT_GT(fs::file_size(recording + ".partial"), 1000u) << "the recording's frames are kept";
 }
 
 // A disk that fills while the screenshots are written: each failed one says

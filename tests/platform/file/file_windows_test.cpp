@@ -163,3 +163,62 @@ TEST_F(WindowsFiles, TargetsThatAreNotRegularFilesAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The Windows forms of a target fixed once: its folder is held, so it cannot
+// be moved away under the run; a hard link to a file the run reads made at
+// the name is refused when written; a read-only file is refused and kept.
+class WindowsOutputTargets : public WindowsFiles {
+  protected:
+    void SetUp() override {
+        forgetOutputTargets(); // what earlier tests fixed and protected
+        WindowsFiles::SetUp();
+    }
+    void TearDown() override {
+        forgetOutputTargets(); // the held folders, so that the test's folder can go
+        WindowsFiles::TearDown();
+    }
+};
+
+TEST_F(WindowsOutputTargets, TheFolderIsHeldAndTheNameCheckedWhenWritten) {
+    fs::create_directories(folder_ / "shots");
+    const std::string target = path(u8"shots/late.png");
+    std::string why;
+    ASSERT_TRUE(fixOutputTarget(target.c_str(), why)) << why;
+    std::error_code moved;
+    fs::rename(folder_ / "shots", folder_ / "moved", moved);
+    EXPECT_TRUE(moved) << "the folder of a fixed target cannot be renamed while the run holds it";
+
+    const std::string victim = path(u8"victim.x");
+    writeBytes(victim, {'k', 'e', 'e', 'p'});
+    protectFromOutput(inspectPath(victim.c_str()).identity, "Content/victim.x");
+    OutputFile file;
+    ASSERT_TRUE(file.createTemporary(target.c_str())) << file.error();
+    ASSERT_TRUE(file.write("png", 3));
+    fs::create_hard_link(folder_ / "victim.x", folder_ / "shots/late.png");
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(file.error(), "it is Content/victim.x, which the program reads");
+    file.discard();
+    EXPECT_EQ(readBytes(victim), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
+TEST_F(WindowsOutputTargets, AReadOnlyTargetIsRefusedAndKept) {
+    const std::string target = path(u8"read-only.png");
+    writeBytes(target, {'k', 'e', 'e', 'p'});
+    fs::permissions(folder_ / "read-only.png",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    std::string why;
+    EXPECT_FALSE(fixOutputTarget(target.c_str(), why));
+    EXPECT_EQ(why, "it is read-only");
+    OutputFile file;
+    EXPECT_FALSE(file.createTemporary(target.c_str()));
+    EXPECT_EQ(file.error(), "it is read-only");
+    EXPECT_EQ(readBytes(target), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(fs::status(folder_ / "read-only.png").permissions() & fs::perms::owner_write,
+              fs::perms::none);
+    fs::permissions(folder_ / "read-only.png", fs::perms::owner_write, fs::perm_options::add);
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -21,7 +22,11 @@ namespace fs = std::filesystem;
 // A scratch tree of folders, removed at the end.
 class Tree {
   public:
-    Tree() : base_(fs::temp_directory_path() / ("vantorel-roots-" + std::to_string(getpid()))) {
+    // Named for the test too: under node every process has the same id.
+    Tree()
+        : base_(fs::temp_directory_path() /
+                ("vantorel-roots-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         fs::remove_all(base_);
         fs::create_directories(base_);
     }
@@ -33,9 +38,13 @@ class Tree {
         return relative.empty() ? base_ : base_ / relative;
     }
     // Each entry is "FOLDER" (made empty) or "FOLDER:KIND", where KIND says
-    // what FOLDER/Content is: "full" (every file the program loads),
-    // "empty", "partial" (all but the floor's normal map), "file" (a file,
-    // not a folder) or "link=OTHER" (a link to OTHER/Content).
+    // what FOLDER/Content is: "full" (every file the program loads, the
+    // model a file the model reader does not take, so naming no texture),
+    // "textured" (the same with a model that names a texture, and the
+    // texture), "untextured" (that model without its texture), "empty",
+    // "partial" (all but the floor's normal map), "file" (a file, not a
+    // folder), "link=OTHER" (a link to OTHER/Content) or "loop" (a link to
+    // itself).
     void make(const std::vector<std::string>& entries) const {
         for (const std::string& entry : entries) {
             const std::size_t colon = entry.find(':');
@@ -53,6 +62,8 @@ class Tree {
             std::ofstream(folder / "Content") << "not a folder";
         } else if (kind.starts_with("link=")) {
             fs::create_directory_symlink(at(kind.substr(5)) / "Content", folder / "Content");
+        } else if (kind == "loop") {
+            fs::create_directory_symlink(folder / "Content", folder / "Content");
         } else {
             fs::create_directories(folder / "Content");
             for (const char* file : content_list::programFiles) {
@@ -63,8 +74,40 @@ class Tree {
                     std::ofstream(folder / file) << "bytes";
                 }
             }
+            if (kind == "textured" || kind == "untextured") {
+                std::ofstream(folder / content_list::shipModel) << texturedModel;
+            }
+            if (kind == "textured") {
+                std::ofstream(folder / "Content/Models/hull.dds") << "bytes";
+            }
         }
     }
+
+    // One triangle whose material names the texture hull.dds.
+    static constexpr const char* texturedModel = R"(xof 0303txt 0032
+Mesh {
+ 3;
+ 0.0;0.0;0.0;,
+ 1.0;0.0;0.0;,
+ 0.0;1.0;0.0;;
+ 1;
+ 3;0,1,2;;
+ MeshMaterialList {
+  1;
+  1;
+  0;;
+  Material {
+   1.0;1.0;1.0;1.0;;
+   1.0;
+   0.0;0.0;0.0;;
+   0.0;0.0;0.0;;
+   TextureFilename {
+    "hull.dds";
+   }
+  }
+ }
+}
+)";
 
     fs::path base_;
 };
@@ -112,11 +155,14 @@ TEST(ContentRoot, IsTheFirstFolderInTheSearchOrderWhoseContentHoldsTheProgramsFi
         {"only a partial working directory", {"run:partial", "elsewhere/bin"}, "run", "elsewhere/bin", "run", false},
         {"nothing anywhere", {"run", "elsewhere/bin"}, "run", "elsewhere/bin", "-", false},
         {"the executable's folder unknown", {"run:empty"}, "run", "", "run", false},
+        {"a Content/ without the texture its model names is passed over", {"run:untextured", "repo:textured", "repo/build/app"}, "run", "repo/build/app", "repo", true},
+        {"a Content/ with the texture its model names counts", {"run:textured", "repo:full", "repo/build/app"}, "run", "repo/build/app", "run", true},
+        {"a Content/ link loop is passed over", {"run:loop", "repo:full", "repo/build/app"}, "run", "repo/build/app", "repo", true},
     };
     // clang-format on
     for (const Case& c : cases) {
         const bool needsLink = std::any_of(c.folders.begin(), c.folders.end(), [](const auto& f) {
-            return f.find(":link=") != std::string::npos;
+            return f.find(":link=") != std::string::npos || f.ends_with(":loop");
         });
         if (needsLink && !directoryLinksCanBeMade()) {
             std::printf("not run here (no directory links: wine): %s\n", c.what);
@@ -155,6 +201,29 @@ TEST(ContentRoot, WhenNoFolderCountsTheReportNamesEachFolderTriedAndWhatItLacks)
     expected += "  " + shown(tree.at("prefix/share/vantorel/Content")) + ": no such folder\n";
     EXPECT_EQ(content_files::describeSearch(search), expected);
     EXPECT_EQ(search.root, tree.at("run")) << "the first folder that has a Content/ at all";
+}
+
+// Each folder passed over names its true cause: the texture the model names,
+// a link loop (where links can be made), not "no such folder".
+TEST(ContentRoot, EachFolderPassedOverIsReportedWithItsTrueCause) {
+    Tree tree;
+    const bool links = directoryLinksCanBeMade();
+    tree.make({"run:untextured", "prefix/bin", links ? "prefix:loop" : "prefix:empty"});
+    const content_files::ContentSearch search =
+        content_files::searchContent(tree.at("run"), tree.at("prefix/bin"));
+    const std::string report = content_files::describeSearch(search);
+    EXPECT_NE(report.find(shown(tree.at("run/Content")) +
+                          ": no Models/hull.dds, which the model names\n"),
+              std::string::npos)
+        << report;
+    if (links) {
+        EXPECT_NE(
+            report.find(shown(tree.at("prefix/Content")) + ": cannot open it (" +
+                        std::make_error_code(std::errc::too_many_symbolic_link_levels).message() +
+                        ")\n"),
+            std::string::npos)
+            << report;
+    }
 }
 
 TEST(ContentRoot, OnlyPathsUnderContentAreTakenFromTheRoot) {

@@ -1,0 +1,15 @@
+// Windows' window system is part of the local session: no reply from a
+// display server is waited on, so there is nothing to limit.
+#include "platform/sdl/window_registry.h"
+
+namespace sdl_window {
+
+struct DisplayWaitLimit::Watch {};
+
+DisplayWaitLimit::DisplayWaitLimit(const char* /*what*/) {}
+
+DisplayWaitLimit::~DisplayWaitLimit() {
+    static_cast<void>(watch_); // no watch here
+}
+
+} // namespace sdl_window
