@@ -154,6 +154,14 @@ Surface readSurface(vec2 texel, vec3 t, vec3 b, vec3 n) {
                      texture(colorMapTexture, texel * tileScale).rgb, t, b, n);
 }
 
+// The maps at texel at one mip level, for the second point an edge pixel
+// shows (reading them with explicit gradients instead draws stray dark pixels
+// on Mesa's software rasteriser).
+Surface readSurfaceLod(vec2 texel, float lod, vec3 t, vec3 b, vec3 n) {
+    return surfaceOf(textureLod(normalMapTexture, texel * tileScale, lod),
+                     textureLod(colorMapTexture, texel * tileScale, lod).rgb, t, b, n);
+}
+
 // Blinn-Phong of the spot light at a surface point. Gloss sets how tight and
 // how strong the highlight is; the normals' spread widens it (Toksvig's
 // exponent) and lowers its peak by as much, so a rough footprint shows a
@@ -237,8 +245,15 @@ float clearance(vec2 texel, ParallaxRay ray, float height) {
     return height - fieldHeight(texel + ray.shiftPerHeight * height, ray.lod);
 }
 
-// The ray height where the ray through texel first meets the field.
-float parallaxCrossing(vec2 texel, ParallaxRay ray) {
+// Where a ray first meets the field, and where it passed closest above the
+// field before that: a stone's edge it only just missed.
+struct ParallaxHit {
+    float height;     // ray height at the crossing
+    float nearHeight; // ray height at the closest pass, top when there is none
+    float nearGap;    // the ray's clearance there
+};
+
+ParallaxHit parallaxCrossing(vec2 texel, ParallaxRay ray) {
     float top = scaleBias.x + scaleBias.y;
     float stepHeight = scaleBias.x / float(ray.steps);
     float above = top, aboveGap = clearance(texel, ray, top);
@@ -265,7 +280,10 @@ float parallaxCrossing(vec2 texel, ParallaxRay ray) {
     // Where the ray passed within a step of the field, it may have cut a
     // stone's corner between two steps: that stretch is looked at in quarters,
     // so a silhouette lies where the stone's edge is, not where a step fell.
-    if (nearestGap < stepHeight && nearest > above) {
+    // A closest pass on the last step before the crossing is the ray coming
+    // down onto what it meets, not an edge it missed.
+    bool passed = nearest > above;
+    if (nearestGap < stepHeight && passed) {
         float previous = nearest, previousGap = nearestGap;
         for (int i = 1; i < 4; ++i) {
             float height = nearest - 0.25 * stepHeight * float(i);
@@ -275,7 +293,12 @@ float parallaxCrossing(vec2 texel, ParallaxRay ray) {
                 aboveGap = previousGap;
                 below = height;
                 belowGap = gap;
+                passed = false;
                 break;
+            }
+            if (gap < nearestGap) {
+                nearest = height;
+                nearestGap = gap;
             }
             previous = height;
             previousGap = gap;
@@ -292,9 +315,66 @@ float parallaxCrossing(vec2 texel, ParallaxRay ray) {
             aboveGap = gap;
         }
     }
+    ParallaxHit hit;
     // The secant between the last two heights: on a slope, where the field is
     // nearly straight between them, this is the crossing itself.
-    return mix(above, below, aboveGap / max(aboveGap - belowGap, 1e-6));
+    hit.height = mix(above, below, aboveGap / max(aboveGap - belowGap, 1e-6));
+    hit.nearHeight = passed ? nearest : top;
+    hit.nearGap = passed ? nearestGap : scaleBias.x;
+    return hit;
+}
+
+// Edges in screen space. Moving the pixel by the texture footprint d moves
+// the ray sideways by d; its clearance over an edge whose field rises along
+// unit direction e changes by e.d times the lesser of the field's slope (a
+// gentle rise: the ray's closest pass slides along it) and 1 / |e.shift|
+// (a wall steeper than the ray: the pass stays on the wall's top). The
+// clearance over that rate is the edge's distance from the pixel's centre in
+// pixels; half a pixel less than that (at least 0) is the share of the
+// pixel on the edge's other side.
+// Far (1e4) where the field is flat around point: no edge there.
+float edgeDistance(vec2 point, float gap, ParallaxRay ray, vec2 dx, vec2 dy) {
+    vec2 size = vec2(textureSize(heightMapTexture, 0)) * tileScale;
+    float e = exp2(ray.lod) / size.x;
+    vec2 slope = vec2(fieldHeight(point + vec2(e, 0.0), ray.lod) -
+                          fieldHeight(point - vec2(e, 0.0), ray.lod),
+                      fieldHeight(point + vec2(0.0, e), ray.lod) -
+                          fieldHeight(point - vec2(0.0, e), ray.lod)) /
+                 (2.0 * e);
+    float rise = length(slope);
+    vec2 across = slope / max(rise, 1e-6);
+    float rate = min(rise, 1.0 / max(abs(dot(across, ray.shiftPerHeight)), 1e-4)) *
+                 length(vec2(dot(across, dx), dot(across, dy)));
+    return rate < 1e-7 ? 1e4 : gap / rate;
+}
+
+// The colour and normal maps' mip level for a footprint of extent dx, dy
+// (texture units along the screen's x and y): that of the anisotropic filter,
+// which spreads up to 16 reads along the longer axis.
+float mapLod(vec2 dx, vec2 dy) {
+    vec2 size = vec2(textureSize(colorMapTexture, 0)) * tileScale;
+    float x = length(dx * size), y = length(dy * size);
+    return max(log2(max(min(x, y), max(x, y) / 16.0)), 0.0);
+}
+
+// A pixel a stone's silhouette crosses shows the stone in front over part of
+// it and what lies behind the edge over the rest. colour is what the pixel's
+// centre shows. Where the centre's ray passed just above a stone's edge, the
+// stone is shaded at that edge and mixed in by the share of the pixel it
+// covers. (The pixels on the stone's side of the edge keep their centre's
+// colour: mixing in what lies behind there costs a second march.)
+vec3 antialiasedEdge(vec3 colour, ParallaxHit hit, ParallaxRay ray, vec2 dx, vec2 dy, vec3 t,
+                     vec3 b, vec3 n, vec3 toEye) {
+    float stepHeight = scaleBias.x / float(ray.steps);
+    if (hit.nearGap < stepHeight) {
+        vec2 edge = uv + ray.shiftPerHeight * hit.nearHeight;
+        float covered = clamp(0.5 - edgeDistance(edge, hit.nearGap, ray, dx, dy), 0.0, 1.0);
+        if (covered > 0.0) {
+            vec3 near = shadeFloor(worldPos, readSurfaceLod(edge, mapLod(dx, dy), t, b, n), toEye).rgb;
+            colour = mix(colour, near, covered);
+        }
+    }
+    return colour;
 }
 
 vec3 eyeInTangentSpace(vec3 point, vec3 t, vec3 b, vec3 n) {
@@ -331,8 +411,9 @@ float referenceCrossing(vec2 texel, ParallaxRay ray) {
 // dx, dy, px, py: the screen derivatives of uv and worldPos (taken by the
 // fragment function: helpers are compiled into the vertex stage too).
 vec4 referenceFragment(vec3 t, vec3 b, vec3 n, vec2 dx, vec2 dy, vec3 px, vec3 py) {
-    // Each of the 16 rays covers a quarter of the pixel each way.
-    ParallaxRay ray = parallaxRay(eyeInTangentSpace(worldPos, t, b, n), 0.25 * dx, 0.25 * dy);
+    // The same height field as the usual picture (its mip level for the
+    // whole pixel), so that only the march and the edges' sampling differ.
+    ParallaxRay ray = parallaxRay(eyeInTangentSpace(worldPos, t, b, n), dx, dy);
 #if PARALLAX_REFERENCE == 2
     float height = referenceCrossing(uv, ray);
     return vec4((height - scaleBias.y) / scaleBias.x, 1.0, 0.0, 1.0);
@@ -362,8 +443,12 @@ void parallaxFragment() {
     vec3 toEye = normalize(cameraPos - worldPos);
     vec2 dx = dFdx(uv), dy = dFdy(uv);
     ParallaxRay ray = parallaxRay(eyeInTangentSpace(worldPos, t, b, n), dx, dy);
-    vec2 seen = uv + ray.shiftPerHeight * parallaxCrossing(uv, ray);
+    ParallaxHit hit = parallaxCrossing(uv, ray);
+    vec2 seen = uv + ray.shiftPerHeight * hit.height;
+    // Read here, where every pixel of the quad takes part: the maps' filter
+    // follows the pixel's footprint.
     fragColor = shadeFloor(worldPos, readSurface(seen, t, b, n), toEye);
+    fragColor.rgb = antialiasedEdge(fragColor.rgb, hit, ray, dx, dy, t, b, n, toEye);
 #endif
 }
 
