@@ -4,8 +4,10 @@
 # preloaded before the program starts).
 #
 # The program's message loop stays as it is on the desktop: ASYNCIFY lets it
-# give the browser its turn where SDL does (after each present, and while it
-# waits for messages), so the page draws, takes input and stays responsive.
+# give the browser its turn after each present, until the next animation frame
+# (platform/gl/presented_frame_web.cpp), and where SDL does while it waits for
+# messages, so the page draws once per animation frame, takes input and stays
+# responsive.
 set(font_folder /usr/share/fonts/truetype/liberation2)
 foreach(face LiberationSans-Regular.ttf LiberationSans-Bold.ttf)
   if(NOT EXISTS ${font_folder}/${face})
@@ -28,4 +30,11 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
           ${CMAKE_BINARY_DIR}/index.html
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
   VERBATIM)
-add_custom_target(vantorel_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html vantorel)
+# The canvas's own script: its size, a lost context, the keyboard's share.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/page_canvas.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/page_canvas.js
+          ${CMAKE_BINARY_DIR}/page_canvas.js
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/page_canvas.js
+  VERBATIM)
+add_custom_target(vantorel_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html
+  ${CMAKE_BINARY_DIR}/page_canvas.js vantorel)

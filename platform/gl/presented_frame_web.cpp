@@ -1,5 +1,7 @@
-// The page reads Module.firstFramePresentedAt (milliseconds since navigation,
-// the clock of performance.now()) to time its start-up.
+// SDL's own swap is not called: with ASYNCIFY it sleeps for 0 ms (a timer, not
+// an animation frame), and WebGL has nothing to swap. Waiting for the
+// animation frame suspends the program under ASYNCIFY; it resumes inside the
+// browser's callback, before the page is painted.
 #include "platform/gl/presented_frame.h"
 
 #include <emscripten/emscripten.h>
@@ -7,16 +9,24 @@
 // The JavaScript below is not C++: clang-format leaves it alone.
 // clang-format off
 // NOLINTBEGIN: JavaScript glue, named as the page reads it.
-EM_JS(void, markFirstFrameInPage, (), {
-    Module.firstFramePresentedAt = performance.now();
+EM_JS(void, notePresentInPage, (), {
+    if (Module.firstFramePresentedAt === undefined) {
+        Module.firstFramePresentedAt = performance.now();
+    }
+    Module.presentedFrames = (Module.presentedFrames || 0) + 1;
+});
+
+EM_ASYNC_JS(void, waitForAnimationFrame, (), {
+    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
 });
 // NOLINTEND
 // clang-format on
 
-void notePresentedFrame() {
-    static bool marked = false;
-    if (!marked) {
-        marked = true;
-        markFirstFrameInPage();
-    }
+void presentToScreen(SDL_Window*) {
+    notePresentInPage();
+    waitForAnimationFrame();
+}
+
+void waitForScreenRefresh() {
+    waitForAnimationFrame();
 }

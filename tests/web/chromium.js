@@ -56,11 +56,7 @@ async function launchChromium() {
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--no-first-run', '--disable-quic', '--user-data-dir=' + profile,
                 // A 1920 x 1080 screen, so the window (half of it) is the desktop's 960 x 540.
-                '--window-size=1920,1080', '--screen-info={1920x1080}',
-                // Measured here: with the compositor on SwiftShader too, mouse moves under
-                // pointer lock end the browser within a few events (no crash report, the
-                // GPU process restarts, then the browser goes); WebGL stays on SwiftShader.
-                '--disable-gpu-compositing'];
+                '--window-size=1920,1080', '--screen-info={1920x1080}'];
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
   }
