@@ -16,7 +16,7 @@ foreach(face LiberationSans-Regular.ttf LiberationSans-Bold.ttf)
 endforeach()
 set_target_properties(vantorel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX .js)
 target_link_options(vantorel PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['waitForAnimationFrame']"
   -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=67108864
   "SHELL:--preload-file ${VANTOREL_SOURCE_ROOT}/Content@/Content"
   "SHELL:--exclude-file *.md"

@@ -8,7 +8,8 @@
 //   than the software renderers of the tests, or a phone's GPU, draw at a
 //   steady rate). The size is offered in Module.canvasPixelSize ({width,
 //   height, ratio}); the program follows it (platform/sdl/page_area_web.cpp)
-//   through WM_SIZE and its device reset, and draws its text at the ratio.
+//   through WM_SIZE and its device reset, and draws its text at the ratio
+//   (smaller where the help page would not fit), as its start found it.
 // - A lost WebGL context: the loss is accepted (preventDefault), so that the
 //   browser restores the context; the program meanwhile finds its device lost
 //   and rebuilds it once the context is back. The page says so meanwhile.
@@ -23,15 +24,25 @@
   const pixelBudget = 1920 * 1080;
   const lostMessage = 'The graphics device was lost; waiting for it to come back';
 
-  // The drawing-buffer size for a stage of cssWidth x cssHeight.
+  // The help page's extent at 96 dots per inch (its longest line, its lines):
+  // on a canvas smaller than that the text is drawn smaller, down to
+  // smallestTextScale of the screen's density, so the page still fits.
+  const helpPageSize = { width: 380, height: 450 };
+  const smallestTextScale = 0.75;
+
+  // The drawing-buffer size for a stage of cssWidth x cssHeight, the pixel
+  // ratio it is drawn at, and the text's scale (pixels per 1/96 inch).
   function drawingBufferSize(cssWidth, cssHeight, devicePixelRatio) {
     let ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
     const pixels = cssWidth * cssHeight * ratio * ratio;
     if (pixels > pixelBudget) {
       ratio *= Math.sqrt(pixelBudget / pixels);
     }
-    return { width: Math.max(1, Math.floor(cssWidth * ratio)),
-             height: Math.max(1, Math.floor(cssHeight * ratio)), ratio: ratio };
+    const width = Math.max(1, Math.floor(cssWidth * ratio));
+    const height = Math.max(1, Math.floor(cssHeight * ratio));
+    const fitting = Math.min(width / helpPageSize.width, height / helpPageSize.height);
+    const textScale = Math.max(smallestTextScale * ratio, Math.min(ratio, fitting));
+    return { width: width, height: height, ratio: ratio, textScale: textScale };
   }
 
   function followStageSize(Module, stage) {

@@ -16,8 +16,13 @@ EM_JS(void, notePresentInPage, (), {
     Module.presentedFrames = (Module.presentedFrames || 0) + 1;
 });
 
-EM_ASYNC_JS(void, waitForAnimationFrame, (), {
-    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+// An ASYNCIFY import (app/web/WebPage.cmake). The program resumes as a user
+// callback, as from emscripten's own sleep: when it has returned from main
+// meanwhile, the runtime then exits with its code.
+EM_JS(void, waitForAnimationFrame, (), {
+    Asyncify.handleSleep(function(wakeUp) {
+        requestAnimationFrame(function() { callUserCallback(wakeUp); });
+    });
 });
 // NOLINTEND
 // clang-format on

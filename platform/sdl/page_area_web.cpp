@@ -36,7 +36,7 @@ EM_JS(void, notePageWindowMode, (int fullScreen), {
 
 EM_JS(double, readPagePixelRatio, (), {
     const area = Module.canvasPixelSize;
-    return area && area.ratio > 0 ? area.ratio : 0;
+    return area && area.textScale > 0 ? area.textScale : 0;
 });
 // NOLINTEND
 // clang-format on

@@ -55,7 +55,9 @@ bool clientSizeOnPage(DWORD style, int& width, int& height);
 // page has changed it (SDL then reports the change, which becomes WM_SIZE);
 // not while a session is replayed, whose window keeps the recording's size.
 void followPageArea();
-// The screen's pixels per CSS pixel the page draws at, within its budget.
+// The scale the page's text is drawn at: pixels per 1/96 inch on the canvas
+// (the pixel ratio within the page's budget, less where the help page would
+// not fit); false where the page gives none.
 bool pagePixelRatio(float& ratio);
 
 // Gives the program's windows the name desktops know it by, before SDL's video

@@ -1,8 +1,9 @@
 'use strict';
 // Headless Chromium for the page's tests and benchmark: the browser found on
 // PATH (or VANTOREL_CHROMIUM), a static server for the page folder on
-// 127.0.0.1, and the launch with WebGL 2 on SwiftShader and a 1920 x 1080
-// screen, so the canvas (half of it) is the desktop's 960 x 540.
+// 127.0.0.1, and the launch with WebGL 2 on SwiftShader, its normal GPU
+// compositor and a 1920 x 1080 screen. The canvas fills the page under its
+// bar: stageViewport gives the viewport whose canvas has a given CSS size.
 // puppeteer-core comes from NODE_PATH.
 const fs = require('fs');
 const http = require('http');
@@ -66,9 +67,17 @@ async function launchChromium() {
   return { browser, profile };
 }
 
+// The height of the page's bar above the canvas (#bar in app/web/index.html).
+const barHeight = 28;
+
+// The viewport whose canvas is width x height CSS pixels.
+function stageViewport(width, height, extra = {}) {
+  return Object.assign({ width, height: height + barHeight }, extra);
+}
+
 async function closeChromium({ browser, profile }) {
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
 
-module.exports = { findChromium, serve, launchChromium, closeChromium };
+module.exports = { findChromium, serve, launchChromium, closeChromium, stageViewport, barHeight };
