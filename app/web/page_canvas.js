@@ -70,9 +70,11 @@
       event.preventDefault(); // without it the browser never restores the context
       notice.textContent = lostMessage;
       notice.hidden = false;
+      canvas.style.opacity = '0'; // the stage's black, not the browser's lost-canvas picture
     });
     canvas.addEventListener('webglcontextrestored', function () {
       notice.hidden = true;
+      canvas.style.opacity = '';
     });
   }
 

@@ -5,12 +5,13 @@
 # BUILD_DIR holds the Linux program (app/vantorel) and the tour's generator
 # (tools/bench_tour/vantorel_bench_tour), PAGE_DIR the page (build/web),
 # NODE_MODULES puppeteer-core (build/web-test/node_modules). The tour is
-# written for a 1920x1080 screen (the window, half of it, is the page's
-# canvas) into BUILD_DIR/bench/tour/tour_1920x1080.vses. ROUNDS (default 3)
+# written for a 1920x1080 screen (the window, half of it, is the size
+# web_tour.js gives the page's canvas) into BUILD_DIR/bench/tour/tour_1920x1080.vses. ROUNDS (default 3)
 # rounds of: the Linux program started with --frames 1 (start-up to its first
 # frame, and out), the Linux program replaying the tour with --stats on its
 # own private 1920x1080 Xvfb at LP_NUM_THREADS=4, then the page replaying it
-# in headless Chromium (bench/tour/web_tour.js: WebGL 2 on SwiftShader). Prints
+# in headless Chromium (bench/tour/web_tour.js: WebGL 2 on SwiftShader, the
+# normal GPU compositor, one frame per animation frame). Prints
 # every run's line, the medians over the rounds, the ratios page / Linux, the
 # page's time from navigation to its first frame, and the download's size.
 set -euo pipefail
