@@ -29,7 +29,7 @@ linux=$build/app/vantorel
 mkdir -p "$build/bench/tour"
 tour=$build/bench/tour/tour_1920x1080.vses
 "$build/tools/bench_tour/vantorel_bench_tour" "$tour" --screen 1920x1080
-for f in vantorel.js vantorel.wasm vantorel.data index.html; do
+for f in vantorel.js vantorel.wasm vantorel.data index.html page_canvas.js; do
     if [ ! -f "$page/$f" ]; then
         echo "compare_with_web.sh: $page/$f is missing: build the web preset first" >&2
         exit 1
@@ -107,7 +107,7 @@ echo "start-up: the page from navigation to its first frame ${web_start} ms; Lin
 
 # The download: each file as sent gzipped (gzip -9), and the total.
 total=0 total_gz=0 sizes=""
-for f in vantorel.wasm vantorel.js vantorel.data index.html; do
+for f in vantorel.wasm vantorel.js vantorel.data index.html page_canvas.js; do
     raw=$(stat -c %s "$page/$f")
     gz=$(gzip -9 -c "$page/$f" | wc -c)
     total=$((total + raw)) total_gz=$((total_gz + gz))
