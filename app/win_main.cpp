@@ -14,6 +14,7 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/window_procedure.h"
+#include "app/window_resize.h"
 #include "platform/output_files.h"
 #include "platform/screenshot.h"
 #include "platform/session.h"
@@ -48,6 +49,7 @@ WNDCLASSEXA makeWindowClass(HINSTANCE instance) {
 void runFramePass() {
     const float elapsedSeconds = FrameTimer::elapsedSeconds();
     updateFrame(elapsedSeconds);
+    followWindowResize();
     if (device->TestCooperativeLevel() == D3DERR_DEVICENOTRESET && !resetDevice()) {
         return;
     }

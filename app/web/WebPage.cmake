@@ -5,8 +5,10 @@
 # and each file's .gz and .br.
 #
 # The program's message loop stays as it is on the desktop: ASYNCIFY lets it
-# give the browser its turn where SDL does (after each present, and while it
-# waits for messages), so the page draws, takes input and stays responsive.
+# give the browser its turn after each present, until the next animation frame
+# (platform/gl/presented_frame_web.cpp), and where SDL does while it waits for
+# messages, so the page draws once per animation frame, takes input and stays
+# responsive.
 set(font_folder /usr/share/fonts/truetype/liberation2)
 foreach(face LiberationSans-Regular.ttf LiberationSans-Bold.ttf)
   if(NOT EXISTS ${font_folder}/${face})
@@ -15,7 +17,7 @@ foreach(face LiberationSans-Regular.ttf LiberationSans-Bold.ttf)
 endforeach()
 set_target_properties(vantorel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX .js)
 target_link_options(vantorel PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['waitForAnimationFrame']"
   -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=67108864
   "SHELL:--preload-file ${VANTOREL_SOURCE_ROOT}/Content@/Content"
   "SHELL:--exclude-file *.md"
@@ -25,7 +27,7 @@ target_link_options(vantorel PRIVATE
 file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${VANTOREL_SOURCE_ROOT}/Content/*)
 set_property(TARGET vantorel APPEND PROPERTY LINK_DEPENDS ${content_files})
 # The page's own files beside the program's.
-set(page_sources index.html page_loading.js page_endings.js page_touch.js page_touch.css)
+set(page_sources index.html page_canvas.js page_loading.js page_endings.js page_touch.js page_touch.css)
 set(page_outputs "")
 foreach(name ${page_sources})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}

@@ -5,12 +5,13 @@
 # BUILD_DIR holds the Linux program (app/vantorel) and the tour's generator
 # (tools/bench_tour/vantorel_bench_tour), PAGE_DIR the page (build/web),
 # NODE_MODULES puppeteer-core (build/web-test/node_modules). The tour is
-# written for a 1920x1080 screen (the window, half of it, is the page's
-# canvas) into BUILD_DIR/bench/tour/tour_1920x1080.vses. ROUNDS (default 3)
+# written for a 1920x1080 screen (the window, half of it, is the size
+# web_tour.js gives the page's canvas) into BUILD_DIR/bench/tour/tour_1920x1080.vses. ROUNDS (default 3)
 # rounds of: the Linux program started with --frames 1 (start-up to its first
 # frame, and out), the Linux program replaying the tour with --stats on its
 # own private 1920x1080 Xvfb at LP_NUM_THREADS=4, then the page replaying it
-# in headless Chromium (bench/tour/web_tour.js: WebGL 2 on SwiftShader). Prints
+# in headless Chromium (bench/tour/web_tour.js: WebGL 2 on SwiftShader, the
+# normal GPU compositor, one frame per animation frame). Prints
 # every run's line, the medians over the rounds, the ratios page / Linux, the
 # page's time from navigation to its first frame, and the download's size.
 set -euo pipefail
@@ -28,7 +29,7 @@ linux=$build/app/vantorel
 mkdir -p "$build/bench/tour"
 tour=$build/bench/tour/tour_1920x1080.vses
 "$build/tools/bench_tour/vantorel_bench_tour" "$tour" --screen 1920x1080
-for f in vantorel.js vantorel.wasm vantorel.data index.html; do
+for f in vantorel.js vantorel.wasm vantorel.data index.html page_canvas.js; do
     if [ ! -f "$page/$f" ]; then
         echo "compare_with_web.sh: $page/$f is missing: build the web preset first" >&2
         exit 1
@@ -106,7 +107,7 @@ echo "start-up: the page from navigation to its first frame ${web_start} ms; Lin
 
 # The download: each file as sent gzipped (gzip -9), and the total.
 total=0 total_gz=0 sizes=""
-for f in vantorel.wasm vantorel.js vantorel.data index.html; do
+for f in vantorel.wasm vantorel.js vantorel.data index.html page_canvas.js; do
     raw=$(stat -c %s "$page/$f")
     gz=$(gzip -9 -c "$page/$f" | wc -c)
     total=$((total + raw)) total_gz=$((total_gz + gz))

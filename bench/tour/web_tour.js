@@ -1,6 +1,7 @@
 'use strict';
 // The benchmark tour replayed in the browser build's page, in headless
-// Chromium (WebGL 2 on SwiftShader, a 960 x 540 canvas): the page opened as
+// Chromium (WebGL 2 on SwiftShader, its normal GPU compositor, a 960 x 540
+// canvas, one frame per animation frame): the page opened as
 // index.html?replay=tour.vses runs "vantorel --replay /replay.vses --stats=json".
 //
 //   node bench/tour/web_tour.js PAGE_DIR TOUR [SCREENSHOT_PNG]
@@ -12,7 +13,7 @@
 // NODE_PATH (build/web-test/node_modules, installed by setup.sh).
 const fs = require('fs');
 const path = require('path');
-const { serve, launchChromium, closeChromium } = require('../../tests/web/chromium');
+const { serve, launchChromium, closeChromium, stageViewport } = require('../../tests/web/chromium');
 
 const [pageDir, tour, screenshot] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!pageDir || !tour) {
@@ -46,7 +47,11 @@ async function run() {
   const errors = [];
   try {
     const page = await chromium.browser.newPage();
-    await page.setViewport({ width: 1920, height: 1080 });
+    // A canvas of 960 x 540 on a 1920 x 1080 screen: the window and the screen the
+    // tour was written for.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setDeviceMetricsOverride', Object.assign(stageViewport(960, 540), {
+      deviceScaleFactor: 1, mobile: false, screenWidth: 1920, screenHeight: 1080 }));
     page.on('pageerror', (e) => errors.push('page error: ' + e.message));
     page.on('console', (m) => {
       if (m.type() === 'error') {

@@ -2,6 +2,8 @@
 // read through libepoxy.
 #include "platform/gl/gl_target.h"
 
+#include "platform/gl/gl_device_state.h"
+
 #include <algorithm>
 
 namespace {
@@ -115,4 +117,11 @@ bool readSampleCounts(GLenum internalFormat, std::vector<int>& counts) {
         glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, n, counts.data());
     }
     return true;
+}
+
+bool renewContext(SDL_Window* window, SDL_GLContext& context, GlFeatures* features) {
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
+    context = createGlContext(window, features);
+    return context != nullptr;
 }

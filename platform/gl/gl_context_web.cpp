@@ -1,8 +1,14 @@
 // The browser's context: OpenGL ES 3.0 on WebGL 2. Extensions are WebGL's
 // (emscripten enables each one the browser offers); a lost WebGL context is
-// what a reset is here.
+// what a reset is here. The page keeps its one context through a loss: it asks
+// the browser to restore it (index.html), and a restored context is the same
+// one, empty. Deleting it would take SDL's input handlers on the canvas with
+// it (emscripten removes every handler on a deleted context's canvas).
 #include "platform/gl/gl_target.h"
 
+#include "platform/gl/presented_frame.h"
+
+#include <emscripten/emscripten.h>
 #include <emscripten/html5_webgl.h>
 
 #include <algorithm>
@@ -31,6 +37,21 @@ bool hasExtension(const char* webglName) {
 std::string missingContextCause(SDL_Window*, const std::string& sdlError) {
     return "WebGL 2 is not available" + (sdlError.empty() ? std::string() : ": " + sdlError);
 }
+
+// The JavaScript below is not C++: clang-format leaves it alone.
+// clang-format off
+// NOLINTBEGIN: JavaScript glue over emscripten's GL library.
+// A restored context has no extension enabled; emscripten enables them once
+// per context unless told to again.
+EM_JS(void, enableExtensionsAgain, (), {
+    const context = GL.currentContext;
+    if (context) {
+        context.initExtensionsDone = false;
+        GL.initExtensions(context);
+    }
+});
+// NOLINTEND
+// clang-format on
 
 void requestContextAttributes(bool) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -88,5 +109,24 @@ bool readSampleCounts(GLenum internalFormat, std::vector<int>& counts) {
     counts.assign(longestList, 0);
     glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, longestList, counts.data());
     counts.erase(std::find(counts.begin(), counts.end(), 0), counts.end());
+    return true;
+}
+
+// While the context is still lost the loop waits for the next animation frame
+// here, so that it gives the browser its turn (there is no present to do it).
+bool renewContext(SDL_Window* window, SDL_GLContext& context, GlFeatures* features) {
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE current = emscripten_webgl_get_current_context();
+    if (current == 0 || emscripten_is_webgl_context_lost(current)) {
+        waitForScreenRefresh();
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0) {
+        return false;
+    }
+    enableExtensionsAgain();
+    if (!contextVersionUsable()) {
+        return false;
+    }
+    *features = readContextFeatures();
     return true;
 }

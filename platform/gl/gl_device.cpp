@@ -202,8 +202,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     }
     capturePresent(width, height);
-    SDL_GL_SwapWindow(window);
-    notePresentedFrame();
+    presentToScreen(window);
     presentedCounts = frameCounts;
     frameCounts = GlFrameCounts{};
     return D3D_OK;

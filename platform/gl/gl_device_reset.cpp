@@ -83,12 +83,9 @@ bool rebuildBackBuffer(GlDevice& device, D3DPRESENT_PARAMETERS& p) {
 
 // After a real context loss: a new context and every managed object rebuilt.
 bool recreateContext(GlDevice& device) {
-    SDL_GL_MakeCurrent(device.window, nullptr);
-    SDL_GL_DeleteContext(device.context);
     forgetGlNames(); // they died with the context
     device.backBuffer = GlBackBuffer{};
-    device.context = createGlContext(device.window, &device.glFeatures);
-    if (device.context == nullptr) {
+    if (!renewContext(device.window, device.context, &device.glFeatures)) {
         return false;
     }
     initializeContextState(device);

@@ -31,6 +31,11 @@ GlFeatures readContextFeatures();
 bool setDirect3DClipDepth(const GlFeatures& features);
 // Whether the context reports that it was reset (lost with everything in it).
 bool contextWasReset(const GlFeatures& features);
+// After a reset: the context to draw with from now on, in place of the lost
+// one, and what it offers; false while none can be had yet (the caller tries
+// again at its next Reset). The desktop makes a new context; the browser keeps
+// its one context, which comes back once the page has it restored.
+bool renewContext(SDL_Window* window, SDL_GLContext& context, GlFeatures* features);
 // The multisample counts (above 1) of colour (GL_RGBA8) and depth-stencil
 // (GL_DEPTH24_STENCIL8) renderbuffers, asked before any device exists; false
 // when no context of the kind the layer needs can be made.

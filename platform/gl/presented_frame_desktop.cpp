@@ -1,3 +1,7 @@
 #include "platform/gl/presented_frame.h"
 
-void notePresentedFrame() {}
+void presentToScreen(SDL_Window* window) {
+    SDL_GL_SwapWindow(window);
+}
+
+void waitForScreenRefresh() {}

@@ -29,6 +29,10 @@ int GetDeviceCaps(HDC dc, int index) {
     if (dc != &screenContext || index != LOGPIXELSY) {
         return 0;
     }
+    float pageRatio = 0.0f;
+    if (sdl_window::pagePixelRatio(pageRatio)) {
+        return static_cast<int>(std::lround(pageRatio * defaultPixelsPerInch));
+    }
     float verticalDpi = 0.0f;
     if (SDL_GetDisplayDPI(0, nullptr, nullptr, &verticalDpi) != 0 || !(verticalDpi > 0.0f)) {
         return defaultPixelsPerInch;

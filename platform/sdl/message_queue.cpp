@@ -130,6 +130,7 @@ const char* endsTheReplay(const SDL_Event& event) {
 // signal ends the replay.
 void drainSdlEvents() {
     const bool replaying = session::mode() == SessionMode::Replay;
+    sdl_window::followPageArea();
     SDL_Event event;
     while (takeSdlEvent(event)) {
         inputObserveEvent(event);

@@ -41,8 +41,9 @@ void placeOuter(WindowRecord& window, int x, int y, int width, int height, bool 
         window.placedClientY = y + frame.top;
     }
     if (size) {
-        const int clientWidth = width - frame.left - frame.right;
-        const int clientHeight = height - frame.top - frame.bottom;
+        int clientWidth = width - frame.left - frame.right;
+        int clientHeight = height - frame.top - frame.bottom;
+        sdl_window::clientSizeOnPage(window.style, clientWidth, clientHeight);
         SDL_SetWindowSize(window.sdlWindow, clientWidth > 1 ? clientWidth : 1,
                           clientHeight > 1 ? clientHeight : 1);
     }

@@ -62,6 +62,23 @@ void endPromptlyWhenTheDisplayIsLost();
 // do (hangup_posix.cpp).
 void endOnHangUpAsOnTermination();
 
+// In the browser the page decides the canvas's size (page_area_web.cpp): a
+// captioned window's client area is the drawing-buffer size the page makes room
+// for (its CSS size times the pixel ratio, within the page's pixel budget,
+// Module.canvasPixelSize). On the desktop (page_area_desktop.cpp) windows keep
+// the sizes the program gives them and nothing here does anything.
+// Replaces width and height with the page's size for a window of this style;
+// false (and nothing changed) where the page gives none.
+bool clientSizeOnPage(DWORD style, int& width, int& height);
+// Resizes the first live window, when captioned, to the page's size when the
+// page has changed it (SDL then reports the change, which becomes WM_SIZE);
+// not while a session is replayed, whose window keeps the recording's size.
+void followPageArea();
+// The scale the page's text is drawn at: pixels per 1/96 inch on the canvas
+// (the pixel ratio within the page's budget, less where the help page would
+// not fit); false where the page gives none.
+bool pagePixelRatio(float& ratio);
+
 // Gives the program's windows the name desktops know it by, before SDL's video
 // starts (desktop_name_<target>.cpp).
 void nameWindowClassForDesktop();

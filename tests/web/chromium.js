@@ -1,8 +1,9 @@
 'use strict';
 // Headless Chromium for the page's tests and benchmark: the browser found on
 // PATH (or VANTOREL_CHROMIUM), a static server for the page folder on
-// 127.0.0.1, and the launch with WebGL 2 on SwiftShader and a 1920 x 1080
-// screen, so the canvas (half of it) is the desktop's 960 x 540.
+// 127.0.0.1, and the launch with WebGL 2 on SwiftShader, its normal GPU
+// compositor and a 1920 x 1080 screen. The canvas fills the page under its
+// bar: stageViewport gives the viewport whose canvas has a given CSS size.
 // puppeteer-core comes from NODE_PATH.
 const fs = require('fs');
 const http = require('http');
@@ -64,11 +65,7 @@ async function launchChromium() {
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--no-first-run', '--disable-quic', '--user-data-dir=' + profile,
                 // A 1920 x 1080 screen, so the window (half of it) is the desktop's 960 x 540.
-                '--window-size=1920,1080', '--screen-info={1920x1080}',
-                // Measured here: with the compositor on SwiftShader too, mouse moves under
-                // pointer lock end the browser within a few events (no crash report, the
-                // GPU process restarts, then the browser goes); WebGL stays on SwiftShader.
-                '--disable-gpu-compositing'];
+                '--window-size=1920,1080', '--screen-info={1920x1080}'];
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
   }
@@ -78,9 +75,17 @@ async function launchChromium() {
   return { browser, profile };
 }
 
+// The height of the page's bar above the canvas (#bar in app/web/index.html).
+const barHeight = 28;
+
+// The viewport whose canvas is width x height CSS pixels.
+function stageViewport(width, height, extra = {}) {
+  return Object.assign({ width, height: height + barHeight }, extra);
+}
+
 async function closeChromium({ browser, profile }) {
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
 
-module.exports = { findChromium, serve, launchChromium, closeChromium };
+module.exports = { findChromium, serve, launchChromium, closeChromium, stageViewport, barHeight };

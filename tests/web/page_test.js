@@ -13,7 +13,7 @@
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { serve, launchChromium, closeChromium } = require('./chromium');
+const { serve, launchChromium, closeChromium, stageViewport } = require('./chromium');
 const { PNG } = require('pngjs');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -135,7 +135,7 @@ function compare(actual, expected, skip) {
 
 async function openPage(browser, base, query, errors) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1920, height: 1080 });
+  await page.setViewport(stageViewport(960, 540)); // the desktop's window, as in the golden image
   page.on('pageerror', (e) => errors.push('page error: ' + e.message));
   page.on('console', (m) => {
     if (m.type() === 'error') {
