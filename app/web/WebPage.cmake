@@ -28,4 +28,10 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
           ${CMAKE_BINARY_DIR}/index.html
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
   VERBATIM)
-add_custom_target(vantorel_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html vantorel)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/session.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/session.js
+          ${CMAKE_BINARY_DIR}/session.js
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/session.js
+  VERBATIM)
+add_custom_target(vantorel_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html
+                  ${CMAKE_BINARY_DIR}/session.js vantorel)

@@ -49,14 +49,16 @@ function serve(dir, extra = {}) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// Starts the browser on a fresh profile; close it with closeChromium.
-async function launchChromium() {
+// Starts the browser on a fresh profile; close it with closeChromium. The
+// screen is 1920 x 1080 unless given ({ width, height }).
+async function launchChromium(screen = { width: 1920, height: 1080 }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel-chromium-'));
   const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--no-first-run', '--disable-quic', '--user-data-dir=' + profile,
                 // A 1920 x 1080 screen, so the window (half of it) is the desktop's 960 x 540.
-                '--window-size=1920,1080', '--screen-info={1920x1080}',
+                `--window-size=${screen.width},${screen.height}`,
+                `--screen-info={${screen.width}x${screen.height}}`,
                 // Measured here: with the compositor on SwiftShader too, mouse moves under
                 // pointer lock end the browser within a few events (no crash report, the
                 // GPU process restarts, then the browser goes); WebGL stays on SwiftShader.
