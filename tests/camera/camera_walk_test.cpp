@@ -24,9 +24,9 @@ constexpr float frameSeconds = 1.0f / 60.0f;
 // Checksums after frames 100,000, 200,000 ... 1,000,000.
 // clang-format off
 constexpr std::uint64_t expectedCheckpoints[walkFrames / checkpointEvery] = {
-    0xc985431aecb23009ull, 0x7e62552d0f9507d5ull, 0x74dae0ed8cc5a42eull, 0xc1d4f18968cc2375ull,
-    0x0f00d9040743e0d3ull, 0xeb66d51ddd914c74ull, 0x1eea24790eab4c17ull, 0xe891bdf0e4e7c350ull,
-    0xeb0016edb388b395ull, 0x7348eee0e71bdccfull,
+    0xfd60b73d205f013cull, 0x156cbdd160d20a72ull, 0xdf311faa5bc4dddeull, 0x293e910dc65f32daull,
+    0xb32ca7c57ca5c475ull, 0x48573c5398833ae4ull, 0xfd188a99afecfdbfull, 0xe8e227993d476ba3ull,
+    0x2d9708b0afd0e4d3ull, 0x3470c90c9fb6141full,
 };
 // clang-format on
 
@@ -42,6 +42,9 @@ class Generator {
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
     // A mouse count of -range to range, as the mouse reports whole counts.
     float counts(int range) { return static_cast<float>(below(2 * range + 1) - range); }
+    // A turn of -range to range degrees with a 24-bit fraction, as the
+    // smoothed and scaled mouse gives the camera: every frame another angle.
+    float turn(float range) { return (static_cast<float>(next() >> 8) * 0x1p-23f - 1.0f) * range; }
 
   private:
     std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
@@ -121,8 +124,8 @@ void walkFrame(Camera& c, Generator& g) {
     default:
         break;
     }
-    const float mouseX = g.counts(40) * 0.3f;
-    const float mouseY = g.counts(40) * 0.3f;
+    const float mouseX = g.turn(12.0f);
+    const float mouseY = g.turn(12.0f);
     const Vector3 keys = heldKeys(g);
     if (c.getBehavior() == CameraBehavior::Flight) {
         c.rotate(keys.x * c.getRotationSpeed() * 90.0f * frameSeconds, mouseY, -mouseX);
