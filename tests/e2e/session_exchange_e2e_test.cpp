@@ -29,6 +29,13 @@ TEST(SessionExchange, TheCommittedLinuxRecordingReplaysToItsLastFrame) {
               0)
         << output;
     EXPECT_NE(output.find("frames=1436 "), std::string::npos) << output;
+    // The page's full-screen case (tests/web) replays here as well.
+    EXPECT_EQ(e2e::runCommand(screen.display(),
+                              {e2e::programPath(), "--replay",
+                               e2e::repositoryRoot() + "/tests/sessions/linux-full-screen.vses"},
+                              &output),
+              0)
+        << output;
 }
 
 TEST(SessionExchange, AScreenOfAnotherSizeIsRefused) {

@@ -4,6 +4,9 @@
 //    replays in the page with exit code 0, on the 1920 x 1080 screen it was
 //    made on and in a browser whose screen and window are of other sizes (the
 //    page takes the recording's screen size as its own);
+//  - a recording that goes full screen (tests/sessions/linux-full-screen.vses)
+//    replays there too: the drawing buffer becomes the recording's screen,
+//    stretched over the window, and the browser is never asked for full screen;
 //  - a session recorded in the page (?record, puppeteer's keys and mouse,
 //    ended with the "Save the session" button) is downloaded as
 //    vantorel-session.vses and replays in the Linux program with exit code 0.
@@ -21,6 +24,7 @@ if (!pageDir || !linuxProgram || !outputDir) {
   process.exit(2);
 }
 const linuxSession = path.join(root, 'tests', 'sessions', 'linux.vses');
+const fullScreenSession = path.join(root, 'tests', 'sessions', 'linux-full-screen.vses');
 
 const failures = [];
 function check(condition, what) {
@@ -32,11 +36,13 @@ function check(condition, what) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function waitFor(page, test, what, timeoutMs) {
+// Polls test in the page until it gives a value (and done, when given, says
+// that value is the last).
+async function waitFor(page, test, what, timeoutMs, done = () => true) {
   const start = Date.now();
   for (;;) {
     const value = await page.evaluate(test);
-    if (value !== undefined && value !== null && value !== false) {
+    if (value !== undefined && value !== null && value !== false && done(value)) {
       return value;
     }
     if (Date.now() - start > timeoutMs) {
@@ -57,22 +63,38 @@ function watchErrors(page, errors) {
 
 const pageSays = (page) => page.evaluate(() => document.getElementById('message').textContent);
 
-// Replays linux.vses in a browser window of the given size; the exit code.
-async function replayIn(chromium, base, viewport, shot) {
+// Replays a session in a browser window of the given size; the exit code.
+async function replayIn(chromium, base, viewport, shot, file = 'linux.vses') {
   const page = await chromium.browser.newPage();
   const errors = [];
   watchErrors(page, errors);
   await page.setViewport(viewport);
-  await page.goto(base + '/index.html?replay=linux.vses', { waitUntil: 'load' });
+  await page.goto(base + '/index.html?replay=' + file, { waitUntil: 'load' });
   await waitFor(page, () => window.Module && (Module.firstFramePresentedAt || Module.exitCode !== undefined),
                 'the first frame', 120000);
   const buffer = await page.evaluate(() => [canvas.width, canvas.height]);
   await page.screenshot({ path: path.join(outputDir, shot) });
-  const code = await waitFor(page, () => window.Module && Module.exitCode, 'the end of the replay',
-                             20 * 60000);
+  // The largest drawing buffer and whether the browser was asked for full screen.
+  const largest = [...buffer];
+  let browserFullScreen = false;
+  const code = await waitFor(page, () => {
+    if (window.Module && Module.exitCode !== undefined) {
+      return { code: Module.exitCode };
+    }
+    return { size: [canvas.width, canvas.height], full: !!document.fullscreenElement, running: true };
+  }, 'the end of the replay', 20 * 60000, (state) => {
+    if (state.running) {
+      if (state.size[0] > largest[0]) {
+        largest.splice(0, 2, ...state.size);
+      }
+      browserFullScreen = browserFullScreen || state.full;
+      return false;
+    }
+    return true;
+  }).then((state) => state.code);
   const says = await pageSays(page);
   await page.close();
-  return { code, buffer, says, errors };
+  return { code, buffer, largest, browserFullScreen, says, errors };
 }
 
 async function recordInPage(chromium, base) {
@@ -124,7 +146,8 @@ async function recordInPage(chromium, base) {
 
 async function run() {
   fs.mkdirSync(outputDir, { recursive: true });
-  const server = await serve(pageDir, { '/linux.vses': linuxSession });
+  const server = await serve(pageDir, { '/linux.vses': linuxSession,
+                                        '/linux-full-screen.vses': fullScreenSession });
   const base = 'http://127.0.0.1:' + server.address().port;
   try {
     let chromium = await launchChromium();
@@ -165,6 +188,14 @@ async function run() {
             other.code + ': ' + other.says + ')');
       check(other.buffer[0] === 960 && other.buffer[1] === 540,
             'the drawing buffer is still the recording\'s 960 x 540 (' + other.buffer.join(' x ') + ')');
+      const full = await replayIn(chromium, base, { width: 1280, height: 800 }, 'replay-full-screen.png',
+                                  'linux-full-screen.vses');
+      check(full.code === 0, 'a recording that goes full screen replays with exit code 0 (' + full.code +
+            ': ' + full.says + ')');
+      check(full.largest[0] === 1920 && full.largest[1] === 1080,
+            'its full screen is a 1920 x 1080 drawing buffer (' + full.largest.join(' x ') + ')');
+      check(!full.browserFullScreen, 'the browser is never asked for full screen');
+      check(full.errors.length === 0, 'no page errors: ' + full.errors.join('; '));
     } finally {
       await closeChromium(chromium);
     }
