@@ -3,7 +3,6 @@
 #include "camera/camera.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "camera/camera_angles.h"
 #include "platform/math/math.h"
@@ -92,16 +91,16 @@ void Camera::lookAt(const Vector3& newEye, const Vector3& newTarget, const Vecto
     D3DXMatrixMultiply(&viewProjectionMatrix_, &viewMatrix_, &projectionMatrix_);
 
     // Rounding can push a unit component a hair past 1, where asin has no value.
-    const double elevationSine = std::clamp(static_cast<double>(viewMatrix_.m23), -1.0, 1.0);
-    accumulatedPitch_ = static_cast<float>(std::asin(elevationSine) * degreesPerRadian);
+    const float elevationSine = std::clamp(viewMatrix_.m23, -1.0f, 1.0f);
+    accumulatedPitch_ = trig::asin(elevationSine) * degreesPerRadian;
     D3DXQuaternionRotationMatrix(&orientation_, &viewMatrix_);
 }
 
 void Camera::setPerspective(float fieldOfViewDegrees, float aspect, float nearClip, float farClip) {
     const float half = fieldOfViewDegrees * radiansPerDegree * 0.5f;
-    const float tanHalf = static_cast<float>(std::tan(static_cast<double>(half)));
-    const float fovY = 2.0f * static_cast<float>(std::atan(static_cast<double>(tanHalf / aspect)));
-    const float yScale = 1.0f / static_cast<float>(std::tan(static_cast<double>(fovY * 0.5f)));
+    const float tanHalf = trig::tan(half);
+    const float fovY = 2.0f * trig::atan(tanHalf / aspect);
+    const float yScale = 1.0f / trig::tan(fovY * 0.5f);
     const float xScale = yScale / aspect;
     const float depthRange = farClip - nearClip;
 

@@ -53,6 +53,17 @@ for f in "${files[@]}"; do
         status=1
     fi
 done
+# The C library's sine, cosine and arctangent round differently on each
+# target, so the program's angles come from platform/math/trigonometry.h.
+# Tests and benchmarks call the C library on purpose, as a reference.
+trig_call='(std::|[^A-Za-z0-9_:.>]|^)(__builtin_)?(sin|cos|tan|asin|acos|atan|atan2|sincos)[fl]?[[:space:]]*\('
+for f in "${files[@]}"; do
+    [[ $f == platform/math/trigonometry.* || $f == tests/* || $f == bench/* || $f == tools/* ]] && continue
+    if grep -nE "$trig_call" "$f" | grep -vE '^[0-9]+:[[:space:]]*//'; then
+        echo "$f: calls the C library's trigonometry; use trig:: (platform/math/trigonometry.h)"
+        status=1
+    fi
+done
 [ "$status" -eq 0 ] || exit 1
 
 [ -f "$build/compile_commands.json" ] || cmake --preset default >/dev/null

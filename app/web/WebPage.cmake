@@ -27,7 +27,7 @@ target_link_options(vantorel PRIVATE
 file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${VANTOREL_SOURCE_ROOT}/Content/*)
 set_property(TARGET vantorel APPEND PROPERTY LINK_DEPENDS ${content_files})
 # The page's own files beside the program's.
-set(page_sources index.html page_canvas.js page_loading.js page_endings.js page_touch.js page_touch.css)
+set(page_sources index.html page_canvas.js session.js page_loading.js page_endings.js page_touch.js page_touch.css)
 set(page_outputs "")
 foreach(name ${page_sources})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${name}

@@ -47,6 +47,9 @@
 
   function followStageSize(Module, stage) {
     function measure() {
+      if (Module.canvasFollowsStage === false) {
+        return; // a replay's window keeps the recording's size (session.js)
+      }
       const box = stage.getBoundingClientRect();
       Module.canvasPixelSize = drawingBufferSize(Math.max(1, Math.floor(box.width)),
                                                  Math.max(1, Math.floor(box.height)),

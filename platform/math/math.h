@@ -9,4 +9,5 @@
 #include "platform/math/math_types.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
+#include "platform/math/trigonometry.h"
 #include "platform/math/vector.h"

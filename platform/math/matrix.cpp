@@ -1,7 +1,6 @@
 #include "platform/math/matrix.h"
 
-#include <cmath>
-
+#include "platform/math/trigonometry.h"
 #include "platform/math/vector.h"
 
 Matrix4* D3DXMatrixIdentity(Matrix4* out) {
@@ -62,8 +61,9 @@ Matrix4* D3DXMatrixRotationAxis(Matrix4* out, const Vector3* axis, float angle) 
     if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
         return D3DXMatrixIdentity(out);
     }
-    const float s = std::sin(angle);
-    const float c = std::cos(angle);
+    float s = 0.0f;
+    float c = 0.0f;
+    trig::sincos(angle, &s, &c);
     const float t = 1.0f - c;
     *out = {t * n.x * n.x + c,
             t * n.x * n.y + s * n.z,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/math/normalize_components.h"
+#include "platform/math/trigonometry.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ Quaternion* D3DXQuaternionNormalize(Quaternion* out, const Quaternion* q) {
 
 Quaternion* D3DXQuaternionRotationAxis(Quaternion* out, const Vector3* axis, float angle) {
     const float half = angle * 0.5f;
-    const float s = std::sin(half);
-    const float c = std::cos(half);
+    float s = 0.0f;
+    float c = 0.0f;
+    trig::sincos(half, &s, &c);
     *out = {axis->x * s, axis->y * s, axis->z * s, c};
     return out;
 }
@@ -41,9 +43,10 @@ Quaternion* D3DXQuaternionRotationAxis(Quaternion* out, const Vector3* axis, flo
 // single-axis quaternions (about Y, X and Z), so that roll is applied first.
 Quaternion* D3DXQuaternionRotationYawPitchRoll(Quaternion* out, float yaw, float pitch,
                                                float roll) {
-    const float sy = std::sin(yaw * 0.5f), cy = std::cos(yaw * 0.5f);
-    const float sp = std::sin(pitch * 0.5f), cp = std::cos(pitch * 0.5f);
-    const float sr = std::sin(roll * 0.5f), cr = std::cos(roll * 0.5f);
+    float sy = 0.0f, cy = 0.0f, sp = 0.0f, cp = 0.0f, sr = 0.0f, cr = 0.0f;
+    trig::sincos(yaw * 0.5f, &sy, &cy);
+    trig::sincos(pitch * 0.5f, &sp, &cp);
+    trig::sincos(roll * 0.5f, &sr, &cr);
     *out = {cy * sp * cr + sy * cp * sr, sy * cp * cr - cy * sp * sr, cy * cp * sr - sy * sp * cr,
             cy * cp * cr + sy * sp * sr};
     return out;

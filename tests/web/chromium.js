@@ -58,14 +58,16 @@ function serve(dir, extra = {}) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// Starts the browser on a fresh profile; close it with closeChromium.
-async function launchChromium() {
+// Starts the browser on a fresh profile; close it with closeChromium. The
+// screen is 1920 x 1080 unless given ({ width, height }).
+async function launchChromium(screen = { width: 1920, height: 1080 }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantorel-chromium-'));
   const args = ['--headless', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--no-first-run', '--disable-quic', '--user-data-dir=' + profile,
-                // A 1920 x 1080 screen, so the window (half of it) is the desktop's 960 x 540.
-                '--window-size=1920,1080', '--screen-info={1920x1080}'];
+                // The screen asked for (1920 x 1080 unless told), the window as large.
+                `--window-size=${screen.width},${screen.height}`,
+                `--screen-info={${screen.width}x${screen.height}}`];
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
   }

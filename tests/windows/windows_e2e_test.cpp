@@ -14,6 +14,7 @@
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/windows/wine_prefix.h"
 
 #include <gtest/gtest.h>
 
@@ -32,26 +33,12 @@ namespace fs = std::filesystem;
 
 const fs::path packages = VANTOREL_WINDOWS_PACKAGES; // build/windows
 const std::string packageName = "vantorel-" VANTOREL_VERSION "-win64";
-const fs::path winePrefix = VANTOREL_WINE_PREFIX;
-const fs::path wineHome = VANTOREL_WINE_HOME;
+const fs::path winePrefix = wine_prefix::prefix;
 const fs::path screenshots = fs::path(VANTOREL_BINARY_ROOT) / "e2e_screenshots" / "windows";
 
 // The frame-rate line, the first line of the status page: the only part of
 // the start-up picture that depends on time (the references hold 0).
 const sceneimage::Area frameRateLine{0, 0, 120, 16};
-
-// wine's settings for every child: the shared prefix, no debug output, no
-// offer to install the .NET and HTML engines into a new prefix, and no menu
-// entries: the menu builder is off and the home is a private one.
-void useTheSharedWinePrefix() {
-    fs::create_directories(wineHome);
-    setenv("WINEPREFIX", winePrefix.c_str(), 1);
-    setenv("WINEDEBUG", "-all", 1);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
-    setenv("HOME", wineHome.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (wineHome / ".config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (wineHome / ".local/share").c_str(), 1);
-}
 
 // A path in the prefix's drive C: as Windows names it.
 std::string windowsPath(const fs::path& inDriveC) {
@@ -108,7 +95,7 @@ fs::path startMenuEntry(const fs::path& programs) {
 class WindowsProgram : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        useTheSharedWinePrefix();
+        wine_prefix::useTheSharedPrefix();
         fs::create_directories(screenshots);
         if (!fs::exists(winePrefix / "system.reg")) {
             std::string output;
