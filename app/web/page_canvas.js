@@ -48,7 +48,7 @@
   function followStageSize(Module, stage) {
     function measure() {
       if (Module.canvasFollowsStage === false) {
-        return; // a replay's window keeps the recording's size (session.js)
+        return; // a recording's window is half the screen, as on the desktop (session.js)
       }
       const box = stage.getBoundingClientRect();
       Module.canvasPixelSize = drawingBufferSize(Math.max(1, Math.floor(box.width)),

@@ -67,8 +67,12 @@ window.vantorelSession = (function () {
 
   // Sets Module up to record; the "Save the session" button ends the demo as
   // ESC does, and the recording is downloaded when the program has closed it.
+  // The window is then half the browser's screen, as the desktop's is, and
+  // stretched over the stage: a desktop program on a screen of that size
+  // opens the same window and replays the file.
   function startRecording(Module, showMessage) {
     Module.arguments = Module.arguments.concat(['--record', '/session.vses']);
+    Module.canvasFollowsStage = false;
     const button = document.getElementById('save-session');
     button.hidden = false;
     button.addEventListener('click', function () {
