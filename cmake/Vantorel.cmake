@@ -55,7 +55,9 @@ function(vantorel_add_test)
   vantorel_warnings(${T_NAME})
   # The program's layers top down, ahead of the platform implementation they call.
   list(TRANSFORM T_LIBS REPLACE "^vantorel_program$" "${VANTOREL_PROGRAM_LIBRARIES}")
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test may make its files in a ScratchFolder (tests/support).
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vantorel_scratch_folder
+    GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     VANTOREL_SOURCE_ROOT="${VANTOREL_SOURCE_ROOT}"
     VANTOREL_BINARY_ROOT="${CMAKE_BINARY_DIR}")

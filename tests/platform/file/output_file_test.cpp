@@ -5,6 +5,7 @@
 // one identity however its path is spelled.
 #include "platform/file/file_identity.h"
 #include "platform/file/output_file.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,7 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("vantorel_output_file_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()) << "no scratch folder"; }
 
     std::string path(const char* name) const { return (folder_ / name).string(); }
 
@@ -54,7 +49,8 @@ class OutputFileTest : public ::testing::Test {
         return found;
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_{"vantorel_output_file"};
+    const fs::path folder_ = scratch_.path();
 };
 
 // While the file size limit is lowered, a write past it fails with EFBIG as
