@@ -1,8 +1,15 @@
 # Shared helpers for the project's targets.
 
-# Strict warnings on our own code only (third-party headers are included as SYSTEM).
+# Strict warnings on our own code only (third-party headers are included as
+# SYSTEM). They stop the build in the presets and in CI, which set
+# VANTOREL_WARNINGS_AS_ERRORS; a plain build with another compiler or another
+# optimisation level (a packager's, a user's) shows them and goes on.
+option(VANTOREL_WARNINGS_AS_ERRORS "Make the warnings on the project's code errors" OFF)
 function(vantorel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VANTOREL_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Adds every CMakeLists.txt-bearing subdirectory of the current directory, so that
@@ -102,8 +109,15 @@ function(vantorel_add_test)
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${VANTOREL_SOURCE_ROOT}
-    PROPERTIES LABELS "${labels}" ${sharing}
+    PROPERTIES ${sharing}
     DISCOVERY_TIMEOUT 60 ${discovery})
+  # The labels are set on the cases found, after the discovery's own file:
+  # a list of several does not pass whole through the discovery's properties.
+  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+  file(WRITE ${label_file} "if(${T_NAME}_TESTS)\n"
+    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()
 
 # vantorel_add_fuzzer(NAME name SOURCES ... LIBS ... SEEDS dir-or-file ... [MAX_LEN bytes]

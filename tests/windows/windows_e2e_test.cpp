@@ -98,6 +98,9 @@ fs::path startMenuEntry(const fs::path& programs) {
 class WindowsProgram : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        if (!packagesRequired() && !fs::is_regular_file(zip())) {
+            return; // every case skips
+        }
         useTheSharedWinePrefix();
         fs::create_directories(screenshots);
         if (!fs::exists(winePrefix / "system.reg")) {
@@ -107,11 +110,19 @@ class WindowsProgram : public ::testing::Test {
     }
 
     void SetUp() override {
+        if (!packagesRequired() && !fs::is_regular_file(zip())) {
+            GTEST_SKIP() << zip() << " is missing: ./setup.sh windows makes it";
+        }
         ASSERT_TRUE(screen_.ok()) << "Xvfb did not start";
         ASSERT_TRUE(fs::is_regular_file(zip())) << zip() << " is missing: run ./setup.sh windows";
         ASSERT_FALSE(scratch_.path().empty());
     }
 
+    // The windows-e2e test preset sets VANTOREL_WINDOWS_PACKAGES_REQUIRED: there
+    // a missing zip is a failure, elsewhere (a plain ctest) a reason to skip.
+    static bool packagesRequired() {
+        return std::getenv("VANTOREL_WINDOWS_PACKAGES_REQUIRED") != nullptr;
+    }
     static fs::path zip() { return packages / (packageName + ".zip"); }
     static fs::path installer() { return packages / (packageName + "-setup.exe"); }
 

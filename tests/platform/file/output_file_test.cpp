@@ -6,6 +6,7 @@
 #include "platform/file/file_identity.h"
 #include "platform/file/output_file.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,7 @@ TEST_F(OutputFileTest, ATemporaryFileTakesTheTargetsNameOnlyWhenCommitted) {
 }
 
 TEST_F(OutputFileTest, AFailedWriteLeavesTheTargetAsItWasAndNoOtherFile) {
+    VANTOREL_NEEDS(FileSizeLimits);
     const std::string existing = write("shot.png", "old picture");
     const std::string fresh = path("new.png");
     const std::string bytes(64 * 1024, 'x');
@@ -191,6 +193,7 @@ TEST_F(OutputFileTest, AFileWhoseCommitFailedStaysUntilDiscarded) {
 // the FIFO would never return), and nothing is left behind. The same for the
 // name beside the target, which is never written through a link.
 TEST_F(OutputFileTest, TargetsThatAreNotRegularFilesAreRefusedAtOnce) {
+    VANTOREL_NEEDS(Fifos);
     const std::string fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(path("blocked.vses.partial").c_str(), 0600), 0);
@@ -244,6 +247,7 @@ TEST_F(OutputFileTest, ATargetThatBecameAFolderIsNotReplaced) {
 }
 
 TEST_F(OutputFileTest, OneFileHasOneIdentityHoweverItsPathIsSpelled) {
+    VANTOREL_NEEDS(HardLinks);
     fs::create_directories(folder_ / "Content" / "Models");
     const std::string model = write("Content/Models/ship.x", "xof ");
     const std::string other = write("Content/Models/other.x", "xof ");
@@ -268,6 +272,7 @@ TEST_F(OutputFileTest, OneFileHasOneIdentityHoweverItsPathIsSpelled) {
 }
 
 TEST_F(OutputFileTest, InspectingAPathTellsWhatItNamesWithoutOpeningIt) {
+    VANTOREL_NEEDS(Fifos);
     const std::string fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string file = write("file", "x");

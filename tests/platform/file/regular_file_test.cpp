@@ -2,6 +2,7 @@
 // anything else a path can name is refused without waiting on it.
 #include "platform/file/regular_file.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ TEST_F(RegularFile, ReadsWholeFilesAndHandlesTheLimit) {
 // A FIFO with no writer would block an ordinary open for ever; a character
 // device would read without end. Both, and directories, are refused at once.
 TEST_F(RegularFile, RefusesWhatIsNotARegularFile) {
+    VANTOREL_NEEDS(Fifos);
     const std::string fifo = (folder_ / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string fifoLink = (folder_ / "fifo_link").string();

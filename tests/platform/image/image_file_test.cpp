@@ -2,6 +2,7 @@
 // that cannot be read.
 #include "platform/image/image.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ class ImageFile : public ::testing::Test {
 };
 
 TEST_F(ImageFile, UnreadablePathsFailWithTheirReason) {
+    VANTOREL_NEEDS(Fifos);
     const std::string missing = (folder_ / "missing.dds").string();
     const std::string directory = folder_.string();
     const std::string empty = write("empty.png", {});

@@ -5,6 +5,7 @@
 #include "platform/image/image.h"
 #include "platform/image/png_file.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ TEST_F(PngFile, APictureReadsBackAsWrittenAndOpaque) {
 }
 
 TEST_F(PngFile, AFailedWriteSaysWhyAndLeavesNoCutFile) {
+    VANTOREL_NEEDS(FileSizeLimits);
     const std::string existing = path("existing.png");
     std::ofstream(existing, std::ios::binary) << "the picture of an earlier run";
     const std::string fresh = path("fresh.png");
@@ -95,6 +97,7 @@ TEST_F(PngFile, AFailedWriteSaysWhyAndLeavesNoCutFile) {
 }
 
 TEST_F(PngFile, TargetsThatAreNotRegularFilesAreRefused) {
+    VANTOREL_NEEDS(Fifos);
     const std::string fifo = path("fifo.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
