@@ -118,6 +118,23 @@ function(vantorel_add_test)
     "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  # The list of test programs for tools/run_shuffled.sh: path and labels.
+  set(kind together)
+  if(T_SHOWS_WINDOWS)
+    set(kind alone)
+  endif()
+  string(REPLACE ";" "," label_text "${labels}")
+  set_property(GLOBAL APPEND PROPERTY VANTOREL_TEST_PROGRAMS
+    "$<TARGET_FILE:${T_NAME}> ${kind} ${label_text}")
+endfunction()
+
+# Writes <build>/test_programs.txt, every test program registered with its
+# labels, one a line ("PATH together|alone LABEL,LABEL"), for
+# tools/run_shuffled.sh. Called once the whole project is configured.
+function(vantorel_write_test_programs)
+  get_property(programs GLOBAL PROPERTY VANTOREL_TEST_PROGRAMS)
+  list(JOIN programs "\n" programs)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_programs.txt CONTENT "${programs}\n")
 endfunction()
 
 # vantorel_add_fuzzer(NAME name SOURCES ... LIBS ... SEEDS dir-or-file ... [MAX_LEN bytes]

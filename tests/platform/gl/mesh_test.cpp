@@ -165,7 +165,8 @@ TEST_F(GlMeshTest, BadCallsAndFilesFailWithoutAMesh) {
     const std::string good = writeFile("good.x", twoSquares);
     const std::string malformed = writeFile("bad.x", "xof 0303txt 0032 Mesh { 3; 0;0;0;; }");
     const std::string directory = std::string(VANTOREL_BINARY_ROOT);
-    const std::string fifo = (programScratchFolder() / "fifo.x").string();
+    const ScratchFolder scratch("vantorel-mesh-fifo");
+    const std::string fifo = (scratch.path() / "mesh.x").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ID3DXBuffer* adjacency = nullptr;
     const struct {
