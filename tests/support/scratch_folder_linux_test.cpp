@@ -58,6 +58,11 @@ TEST(ScratchFolder, TwoThreadsAtOnceGetFoldersOfTheirOwnEachRemovedAfterwards) {
     EXPECT_NE(made[0], made[1]);
 }
 
+TEST(ScratchFolder, IsTheOwnersAlone) {
+    const ScratchFolder scratch("vantorel-scratch-test");
+    EXPECT_EQ(fs::status(scratch.path()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST(ScratchFolder, TwoProcessesAtOnceGetFoldersOfTheirOwnEachRemovedAfterwards) {
     int report[2], release[2];
     ASSERT_EQ(pipe(report), 0);

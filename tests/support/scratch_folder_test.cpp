@@ -11,11 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(ScratchFolder, IsTheOwnersAloneAndEmptyAtFirst) {
+TEST(ScratchFolder, IsAnEmptyFolderAtFirst) {
     const ScratchFolder scratch("vantorel-scratch-test");
     ASSERT_TRUE(fs::is_directory(scratch.path()));
     EXPECT_TRUE(fs::is_empty(scratch.path()));
-    EXPECT_EQ(fs::status(scratch.path()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST(ScratchFolder, TheProgramsFolderIsOneFolderForEveryCall) {
