@@ -39,11 +39,14 @@ set(VANTOREL_TEST_PROCESSORS 4 CACHE STRING
 # and those marked OWN_PROCESSORS, ask CTest for VANTOREL_TEST_PROCESSORS
 # processors of their own, or PROCESSORS (tests/e2e/test_processors.h binds
 # to them); the largest number asked sizes the resource file (tests/).
+# NOT_SHUFFLED "why" keeps a program whose cases cannot yet share one process
+# out of tools/run_shuffled.sh (the reason is printed there): a fault to mend,
+# not a place to stay.
 # SECONDS is about how long each of its tests takes (end-to-end tests: 20 by
 # default): ctest starts the longest first when it has no timings of its own
 # yet (a fresh build), so they do not end the run alone.
 function(vantorel_add_test)
-  cmake_parse_arguments(T "DISPLAY;SHOWS_WINDOWS;OWN_PROCESSORS" "NAME;PROCESSORS;SECONDS"
+  cmake_parse_arguments(T "DISPLAY;SHOWS_WINDOWS;OWN_PROCESSORS" "NAME;PROCESSORS;SECONDS;NOT_SHUFFLED"
     "SOURCES;LIBS;LABELS" ${ARGN})
   if(VANTOREL_FUZZ)
     return()
@@ -123,9 +126,12 @@ function(vantorel_add_test)
   if(T_SHOWS_WINDOWS)
     set(kind alone)
   endif()
+  if(T_NOT_SHUFFLED)
+    set(kind unshuffled) # the reason is in the folder's CMakeLists.txt
+  endif()
   string(REPLACE ";" "," label_text "${labels}")
   set_property(GLOBAL APPEND PROPERTY VANTOREL_TEST_PROGRAMS
-    "$<TARGET_FILE:${T_NAME}> ${kind} ${label_text}")
+    "$<TARGET_FILE:${T_NAME}> ${kind} ${label_text} ${T_NOT_SHUFFLED}")
 endfunction()
 
 # Writes <build>/test_programs.txt, every test program registered with its

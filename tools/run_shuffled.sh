@@ -22,7 +22,7 @@ mkdir -p "$logs"
 run_one() {
     local program=$1 log
     log=$logs/$(basename "$program").log
-    if "$program" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1 >"$log" 2>&1; then
+    if "$program" --gtest_shuffle --gtest_repeat=3 >"$log" 2>&1; then
         echo "shuffled: passed $(basename "$program")"
     else
         echo "shuffled: FAILED $(basename "$program") ($log):"
@@ -33,10 +33,17 @@ run_one() {
 export -f run_one
 export logs
 
-# "PATH together|alone LABEL,LABEL" a line; e2e and fuzz programs left out.
+# "PATH together|alone|unshuffled LABEL,LABEL [WHY]" a line; e2e and fuzz
+# programs left out, and those marked NOT_SHUFFLED (said here, with why).
+while read -r program kind labels why; do
+    if [ "$kind" = unshuffled ] && ! [[ $labels =~ (^|,)(e2e|fuzz)(,|$) ]]; then
+        echo "shuffled: LEFT OUT $(basename "$program"): $why"
+    fi
+done <"$list"
 mapfile -t together < <(awk '$2 == "together" && $3 !~ /(^|,)(e2e|fuzz)(,|$)/ { print $1 }' "$list")
 mapfile -t alone < <(awk '$2 == "alone" && $3 !~ /(^|,)(e2e|fuzz)(,|$)/ { print $1 }' "$list")
 status=0
+# shellcheck disable=SC2016 # $1 is the inner shell's
 printf '%s\n' "${together[@]}" | xargs -r -P "$jobs" -I{} bash -c 'run_one "$1"' _ {} || status=1
 for program in "${alone[@]}"; do
     run_one "$program" || status=1
