@@ -191,7 +191,9 @@ on_processors() {
     (taskset -cp "$processors" "$BASHPID" >/dev/null && "$@")
 }
 
-# The test passes after the builds: the default tests, the sanitizer tests
+# The test passes after the builds: the default tests, then every default
+# test program but the end-to-end ones with all its cases in one process,
+# shuffled, three times (tools/run_shuffled.sh), the sanitizer tests
 # (not the end-to-end ones), the fuzzers for 20 s each and two minutes of
 # random use of the sanitizer build with its memory watched, then the browser
 # build's tests. With nine
@@ -207,6 +209,7 @@ run_test_passes() {
     mapfile -t processors < <(own_processors)
     if [ ${#processors[@]} -lt 9 ]; then
         with_display ctest --preset default -j "$(nproc)" || failed+=(default)
+        with_display bash "$root/tools/run_shuffled.sh" build/default || failed+=(shuffled)
         with_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
     else
         local asan_on default_on asan_pid
@@ -218,6 +221,8 @@ run_test_passes() {
         asan_pid=$!
         on_processors "$default_on" with_display ctest --preset default -j $((${#processors[@]} - 3)) ||
             failed+=(default)
+        on_processors "$default_on" with_display bash "$root/tools/run_shuffled.sh" build/default \
+            $((${#processors[@]} - 3)) || failed+=(shuffled)
         wait "$asan_pid" || failed+=(asan-ubsan)
         say "the sanitizer tests (build/asan-ubsan/tests.log):"
         cat "$root/build/asan-ubsan/tests.log"

@@ -136,7 +136,12 @@ const OptionName* findOption(std::string_view name) {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '"';
+    result += text;
+    result += '"';
+    return result;
 }
 
 bool readPositive(std::string_view text, int& value) {

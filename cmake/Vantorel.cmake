@@ -1,8 +1,15 @@
 # Shared helpers for the project's targets.
 
-# Strict warnings on our own code only (third-party headers are included as SYSTEM).
+# Strict warnings on our own code only (third-party headers are included as
+# SYSTEM). They stop the build in the presets and in CI, which set
+# VANTOREL_WARNINGS_AS_ERRORS; a plain build with another compiler or another
+# optimisation level (a packager's, a user's) shows them and goes on.
+option(VANTOREL_WARNINGS_AS_ERRORS "Make the warnings on the project's code errors" OFF)
 function(vantorel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VANTOREL_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Adds every CMakeLists.txt-bearing subdirectory of the current directory, so that
@@ -32,11 +39,14 @@ set(VANTOREL_TEST_PROCESSORS 4 CACHE STRING
 # and those marked OWN_PROCESSORS, ask CTest for VANTOREL_TEST_PROCESSORS
 # processors of their own, or PROCESSORS (tests/e2e/test_processors.h binds
 # to them); the largest number asked sizes the resource file (tests/).
+# NOT_SHUFFLED "why" keeps a program whose cases cannot yet share one process
+# out of tools/run_shuffled.sh (the reason is printed there): a fault to mend,
+# not a place to stay.
 # SECONDS is about how long each of its tests takes (end-to-end tests: 20 by
 # default): ctest starts the longest first when it has no timings of its own
 # yet (a fresh build), so they do not end the run alone.
 function(vantorel_add_test)
-  cmake_parse_arguments(T "DISPLAY;SHOWS_WINDOWS;OWN_PROCESSORS" "NAME;PROCESSORS;SECONDS"
+  cmake_parse_arguments(T "DISPLAY;SHOWS_WINDOWS;OWN_PROCESSORS" "NAME;PROCESSORS;SECONDS;NOT_SHUFFLED"
     "SOURCES;LIBS;LABELS" ${ARGN})
   if(VANTOREL_FUZZ)
     return()
@@ -55,7 +65,9 @@ function(vantorel_add_test)
   vantorel_warnings(${T_NAME})
   # The program's layers top down, ahead of the platform implementation they call.
   list(TRANSFORM T_LIBS REPLACE "^vantorel_program$" "${VANTOREL_PROGRAM_LIBRARIES}")
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Every test may make its files in a ScratchFolder (tests/support).
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vantorel_scratch_folder
+    GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     VANTOREL_SOURCE_ROOT="${VANTOREL_SOURCE_ROOT}"
     VANTOREL_BINARY_ROOT="${CMAKE_BINARY_DIR}")
@@ -100,8 +112,35 @@ function(vantorel_add_test)
   include(GoogleTest)
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${VANTOREL_SOURCE_ROOT}
-    PROPERTIES LABELS "${labels}" ${sharing}
+    PROPERTIES ${sharing}
     DISCOVERY_TIMEOUT 60 ${discovery})
+  # The labels are set on the cases found, after the discovery's own file:
+  # a list of several does not pass whole through the discovery's properties.
+  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+  file(WRITE ${label_file} "if(${T_NAME}_TESTS)\n"
+    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  # The list of test programs for tools/run_shuffled.sh: path and labels.
+  set(kind together)
+  if(T_SHOWS_WINDOWS)
+    set(kind alone)
+  endif()
+  if(T_NOT_SHUFFLED)
+    set(kind unshuffled) # the reason is in the folder's CMakeLists.txt
+  endif()
+  string(REPLACE ";" "," label_text "${labels}")
+  set_property(GLOBAL APPEND PROPERTY VANTOREL_TEST_PROGRAMS
+    "$<TARGET_FILE:${T_NAME}> ${kind} ${label_text} ${T_NOT_SHUFFLED}")
+endfunction()
+
+# Writes <build>/test_programs.txt, every test program registered with its
+# labels, one a line ("PATH together|alone LABEL,LABEL"), for
+# tools/run_shuffled.sh. Called once the whole project is configured.
+function(vantorel_write_test_programs)
+  get_property(programs GLOBAL PROPERTY VANTOREL_TEST_PROGRAMS)
+  list(JOIN programs "\n" programs)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_programs.txt CONTENT "${programs}\n")
 endfunction()
 
 # vantorel_add_fuzzer(NAME name SOURCES ... LIBS ... SEEDS dir-or-file ... [MAX_LEN bytes]

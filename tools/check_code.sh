@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The conventions of docs/conventions.md, checked on every source file of ours:
 # formatting (clang-format), naming and braces (clang-tidy, .clang-tidy), no
-# test of the operating system outside files named for a target, and every
-# header compiling on its own. The includes between the layers are
+# test of the operating system outside files named for a target, no test
+# preset choosing tests by name, and every header compiling on its own. The includes between the layers are
 # checked by the tests (tests/layers). Usage: tools/check_code.sh [BUILD_DIR]
 # (default build/default, configured with the default preset when missing).
 set -euo pipefail
@@ -15,6 +15,9 @@ say() { printf 'check: %s\n' "$*"; }
 
 mapfile -t files < <(find app bench camera input platform render tests tools \
     \( -name '*.h' -o -name '*.cpp' \) -not -path 'tests/layers/back_edge/*' | sort)
+
+say "test presets choose tests by label"
+cmake -DPRESETS="$root/CMakePresets.json" -P "$root/tools/check_test_presets.cmake"
 
 say "clang-format on ${#files[@]} files"
 clang-format --dry-run -Werror "${files[@]}"

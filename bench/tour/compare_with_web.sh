@@ -16,15 +16,15 @@
 # page's time from navigation to its first frame, and the download's size.
 set -euo pipefail
 usage="usage: compare_with_web.sh BUILD_DIR PAGE_DIR NODE_MODULES [ROUNDS]"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+screen_size=1920x1080
+# shellcheck source=bench/tour/comparison.sh
+source "$root/bench/tour/comparison.sh"
 build=$(cd "${1:?$usage}" && pwd)
 page=$(cd "${2:?$usage}" && pwd)
 modules=$(cd "${3:?$usage}" && pwd)
 rounds=${4:-3}
-if ! [[ $rounds =~ ^[1-9][0-9]*$ ]]; then
-    echo "compare_with_web.sh: ROUNDS must be a whole number from 1, not \"$rounds\"" >&2
-    exit 2
-fi
-root=$(cd "$(dirname "$0")/../.." && pwd)
+check_rounds compare_with_web.sh "$rounds"
 linux=$build/app/vantorel
 mkdir -p "$build/bench/tour"
 tour=$build/bench/tour/tour_1920x1080.vses
@@ -36,72 +36,25 @@ for f in vantorel.js vantorel.wasm vantorel.data index.html page_canvas.js; do
     fi
 done
 
-on_screen() {
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
-        env VANTOREL_NO_MESSAGE_BOX=1 LP_NUM_THREADS=4 "$@"
-}
-
-# Seconds from the start to the end of a run that draws one frame.
-first_frame_seconds() {
-    local start end
-    start=$(date +%s.%N)
-    on_screen "$@" --frames 1 >/dev/null 2>&1
-    end=$(date +%s.%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'
-}
-
-field() {
-    tr ' ' '\n' <<<"$1" | sed -n "s/^$2=//p"
-}
-
-median() {
-    printf '%s\n' "$@" | sort -g |
-        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-keys=(frames mean_fps p50_ms p90_ms p99_ms max_ms)
+startNative=""
+before_round() { startNative+=" $(first_frame_seconds "$linux")"; }
+run_linux() { on_screen "$linux" --replay "$tour" --stats; }
+run_page() { NODE_PATH=$modules node "$root/bench/tour/web_tour.js" "$page" "$tour"; }
+# shellcheck disable=SC2034 # filled through alternate's namerefs
 declare -A native web
-startNative="" startWeb=""
-for ((round = 1; round <= rounds; ++round)); do
-    startNative+=" $(first_frame_seconds "$linux")"
-    line=$(on_screen "$linux" --replay "$tour" --stats | tail -n 1)
-    echo "round $round  Linux    $line"
-    for k in "${keys[@]}"; do native[$k]+=" $(field "$line" "$k")"; done
-    line=$(NODE_PATH=$modules node "$root/bench/tour/web_tour.js" "$page" "$tour" | tail -n 1)
-    echo "round $round  browser  $line"
-    for k in "${keys[@]}"; do web[$k]+=" $(field "$line" "$k")"; done
-    startWeb+=" $(field "$line" first_frame_ms)"
-done
+alternate "$rounds" Linux native run_linux browser web run_page
 
-summary() {
-    local -n values=$1
-    local out="" k
-    for k in "${keys[@]}"; do
-        # shellcheck disable=SC2086
-        out+="$k=$(median ${values[$k]}) "
-    done
-    echo "${out% }"
-}
-ratio() {
-    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'
-}
 native_line=$(summary native)
 web_line=$(summary web)
 # shellcheck disable=SC2086
 native_start=$(median $startNative)
 # shellcheck disable=SC2086
-web_start=$(median $startWeb)
+web_start=$(median ${web[first_frame_ms]}) # the page's line carries its start-up
 echo
 echo "median of $rounds rounds:"
 echo "tour, Linux:    $native_line"
 echo "tour, browser:  $web_line"
-mean_native=$(awk -v f="$(field "$native_line" mean_fps)" 'BEGIN { print 1000 / f }')
-mean_web=$(awk -v f="$(field "$web_line" mean_fps)" 'BEGIN { print 1000 / f }')
-out="mean=$(ratio "$mean_web" "$mean_native")"
-for k in p50_ms p90_ms p99_ms; do
-    out+=" ${k%_ms}=$(ratio "$(field "$web_line" "$k")" "$(field "$native_line" "$k")")"
-done
-echo "frame time, browser / Linux: $out"
+echo "frame time, browser / Linux: $(frame_time_ratios "$web_line" "$native_line")"
 echo "start-up: the page from navigation to its first frame ${web_start} ms; Linux from start to" \
     "the end of a one-frame run (--frames 1) ${native_start} s"
 

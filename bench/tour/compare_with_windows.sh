@@ -11,14 +11,14 @@
 # Prints every run's line, the medians over the rounds, and the ratios
 # Windows under wine / Linux.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+screen_size=1280x720
+# shellcheck source=bench/tour/comparison.sh
+source "$root/bench/tour/comparison.sh"
 build=$(cd "$1" && pwd)
 exe=${2:?usage: compare_with_windows.sh BUILD_DIR WINDOWS_EXE [ROUNDS]}
 rounds=${3:-3}
-if ! [[ $rounds =~ ^[1-9][0-9]*$ ]]; then
-    echo "compare_with_windows.sh: ROUNDS must be a whole number from 1, not \"$rounds\"" >&2
-    exit 2
-fi
-root=$(cd "$(dirname "$0")/../.." && pwd)
+check_rounds compare_with_windows.sh "$rounds"
 tour=$root/bench/tour/tour.vses
 linux=$build/app/vantorel
 # shellcheck source=tools/windows/wine_environment.sh
@@ -32,16 +32,11 @@ on_wine() { (wine_environment "$root" && "$@"); }
 # shellcheck disable=SC2016 # expanded by the inner shell, in wine's environment
 on_wine bash -c '[ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1'
 
-on_screen() {
-    xvfb-run -a -s "-screen 0 1280x720x24" \
-        env VANTOREL_NO_MESSAGE_BOX=1 LP_NUM_THREADS=4 "$@"
-}
-
-# Runs a command under openbox on a private 1280x720 Xvfb, once openbox
-# owns the screen.
+# Runs a command under openbox on a private Xvfb, once openbox owns the
+# screen.
 under_openbox() {
     # shellcheck disable=SC2016 # the inner shell's own variables
-    xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
+    xvfb-run -a -s "-screen 0 ${screen_size}x24" bash -c '
         openbox >/dev/null 2>&1 &
         wm=$!
         for _ in $(seq 100); do
@@ -73,42 +68,22 @@ start_up_seconds() {
         'BEGIN { printf "%.2f %.2f", f - a, b - a }'
 }
 
-field() {
-    tr ' ' '\n' <<<"$1" | sed -n "s/^$2=//p"
-}
-
-median() {
-    printf '%s\n' "$@" | sort -g |
-        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-keys=(frames mean_fps p50_ms p90_ms p99_ms max_ms)
-declare -A native windows
 firstNative="" firstWindows="" endNative="" endWindows=""
-for ((round = 1; round <= rounds; ++round)); do
+before_round() {
+    local first end
     read -r first end <<<"$(start_up_seconds "$linux")"
-    echo "round $round  Linux           start-up: first frame ${first} s, exit ${end} s"
+    echo "round $1  Linux           start-up: first frame ${first} s, exit ${end} s"
     firstNative+=" $first" endNative+=" $end"
     read -r first end <<<"$(on_wine start_up_seconds wine "$exe")"
-    echo "round $round  Windows (wine)  start-up: first frame ${first} s, exit ${end} s"
+    echo "round $1  Windows (wine)  start-up: first frame ${first} s, exit ${end} s"
     firstWindows+=" $first" endWindows+=" $end"
-    line=$(on_screen "$linux" --replay "$tour" --stats | tail -n 1)
-    echo "round $round  Linux           $line"
-    for k in "${keys[@]}"; do native[$k]+=" $(field "$line" "$k")"; done
-    line=$(on_wine on_screen wine "$exe" --replay "$tour" --stats 2>/dev/null | tr -d '\r' | tail -n 1)
-    echo "round $round  Windows (wine)  $line"
-    for k in "${keys[@]}"; do windows[$k]+=" $(field "$line" "$k")"; done
-done
-
-summary() {
-    local -n values=$1
-    local out="" k
-    for k in "${keys[@]}"; do
-        # shellcheck disable=SC2086
-        out+="$k=$(median ${values[$k]}) "
-    done
-    echo "${out% }"
 }
+run_linux() { on_screen "$linux" --replay "$tour" --stats; }
+run_windows() { on_wine on_screen wine "$exe" --replay "$tour" --stats 2>/dev/null | tr -d '\r'; }
+# shellcheck disable=SC2034 # filled through alternate's namerefs
+declare -A native windows
+alternate "$rounds" Linux native run_linux "Windows (wine)" windows run_windows
+
 native_line=$(summary native)
 windows_line=$(summary windows)
 # shellcheck disable=SC2086
@@ -125,13 +100,5 @@ echo "tour, Linux:           $native_line"
 echo "tour, Windows (wine):  $windows_line"
 echo "start-up to the first frame (under openbox): Linux ${native_start} s, Windows (wine) ${windows_start} s"
 echo "start-up to the exit of --frames 1 (under openbox): Linux ${native_end} s, Windows (wine) ${windows_end} s"
-ratio() {
-    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'
-}
-mean_native=$(awk -v f="$(field "$native_line" mean_fps)" 'BEGIN { print 1000 / f }')
-mean_windows=$(awk -v f="$(field "$windows_line" mean_fps)" 'BEGIN { print 1000 / f }')
-out="mean=$(ratio "$mean_windows" "$mean_native")"
-for k in p50_ms p90_ms p99_ms; do
-    out+=" ${k%_ms}=$(ratio "$(field "$windows_line" "$k")" "$(field "$native_line" "$k")")"
-done
-echo "frame time, Windows (wine) / Linux: $out; start-up: $(ratio "$windows_start" "$native_start")"
+echo "frame time, Windows (wine) / Linux: $(frame_time_ratios "$windows_line" "$native_line");" \
+    "start-up: $(ratio "$windows_start" "$native_start")"

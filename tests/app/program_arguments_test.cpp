@@ -2,6 +2,8 @@
 // and exits 0 without opening a window; a bad command line is refused with
 // exit code 2, also before any window. It runs with no display at all, so an
 // attempt to open one would fail and say so on standard error.
+#include "tests/support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -55,9 +57,9 @@ std::vector<std::string> displaylessEnvironment() {
 // Runs the program with the arguments, its output in two files; a program
 // still running after 60 seconds is killed.
 Outcome runProgram(const std::vector<std::string>& arguments) {
-    const std::string base = ::testing::TempDir() + "program_arguments_" +
-                             std::to_string(getpid()) + "_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string base =
+        (programScratchFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name())
+            .string();
     const std::string outPath = base + ".out";
     const std::string errPath = base + ".err";
 

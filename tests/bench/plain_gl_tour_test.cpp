@@ -4,6 +4,7 @@
 // First Person, Flight rolled, parallax, no colour map, the help page, full
 // screen, the end).
 #include "tests/e2e/harness.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 namespace {
 
 std::string tempPath(const std::string& name) {
-    return ::testing::TempDir() + "plain_gl_tour_" + std::to_string(getpid()) + "_" + name;
+    return (programScratchFolder() / name).string();
 }
 
 std::string fileBytes(const std::string& path) {

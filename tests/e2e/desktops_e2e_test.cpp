@@ -9,6 +9,7 @@
 // not a wait. Screenshots are kept in the build folder (e2e_screenshots/).
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
+#include "tests/support/scratch_folder.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -341,20 +342,14 @@ TEST(WaylandTitleBar, ItsCloseBoxEndsTheProgramWithExitCodeZero) {
 // A private runtime folder (mode 0700) holding the sockets of the cases below.
 class RuntimeFolder {
   public:
-    RuntimeFolder() {
-        char pattern[] = "/tmp/vantorel-runtime-XXXXXX";
-        path_ = mkdtemp(pattern) != nullptr ? pattern : "";
-    }
-    ~RuntimeFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    RuntimeFolder() = default;
     RuntimeFolder(const RuntimeFolder&) = delete;
     RuntimeFolder& operator=(const RuntimeFolder&) = delete;
     const std::string& path() const { return path_; }
 
   private:
-    std::string path_;
+    ScratchFolder folder_{"vantorel-runtime"}; // made 0700
+    std::string path_ = folder_.path().string();
 };
 
 // A socket bound at path; listening (it takes connections and never answers)

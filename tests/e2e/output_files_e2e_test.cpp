@@ -7,6 +7,7 @@
 // A replay ends at ESC, the close box or SIGTERM with exit code 3 and the
 // frame it was at; a replay file with no whole frame is refused.
 #include "tests/e2e/harness.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,18 +65,11 @@ Ended runProgram(const e2e::VirtualScreen& screen, const std::vector<std::string
 
 class OutputFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("vantorel-output-e2e-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-    }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()) << "no scratch folder"; }
     void TearDown() override {
         if (mounted_) {
             umount2(mounted_->c_str(), MNT_DETACH);
         }
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
@@ -93,7 +87,8 @@ class OutputFiles : public ::testing::Test {
         return true;
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_{"vantorel-output-e2e"};
+    const fs::path folder_ = scratch_.path();
     std::optional<std::string> mounted_;
 };
 

@@ -5,6 +5,7 @@
 // SIGHUP, or killed outright, still replays; bad files are refused with a
 // message.
 #include "tests/e2e/harness.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 constexpr double holdSeconds = 0.3;
 
 std::string tempPath(const std::string& name) {
-    return "/tmp/vantorel-session-e2e-" + std::to_string(getpid()) + "-" + name;
+    return (programScratchFolder() / name).string();
 }
 
 std::string fileBytes(const std::string& path) {

@@ -7,6 +7,7 @@
 // from a link in the copy's bin/, so that no folder in its content search
 // (its own and their parents) holds the repository's Content/ to fall back on.
 #include "tests/e2e/harness.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,6 @@ namespace fs = std::filesystem;
 class ContentCopy {
   public:
     ContentCopy() {
-        static int serial = 0;
-        root_ = fs::temp_directory_path() /
-                ("vantorel-content-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-        fs::create_directories(root_);
         fs::copy(fs::path(e2e::repositoryRoot()) / "Content", root_ / "Content",
                  fs::copy_options::recursive);
         fs::create_directories(root_ / "bin");
@@ -41,10 +38,6 @@ class ContentCopy {
         if (error) {
             fs::copy_file(e2e::programPath(), program());
         }
-    }
-    ~ContentCopy() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
     ContentCopy(const ContentCopy&) = delete;
     ContentCopy& operator=(const ContentCopy&) = delete;
@@ -62,7 +55,8 @@ class ContentCopy {
     }
 
   private:
-    fs::path root_;
+    ScratchFolder scratch_{"vantorel-content"};
+    fs::path root_ = scratch_.path();
 };
 
 struct Outcome {

@@ -1,6 +1,7 @@
 // The committed benchmark tour is what its generator writes today, and
 // --screen writes the same tour for another screen (the web benchmark's).
 #include "platform/session/session_reader.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ std::string fileBytes(const std::string& path) {
 }
 
 TEST(BenchTourRegeneration, TheGeneratorWritesTheCommittedTour) {
-    const std::string out = ::testing::TempDir() + "tour-" + std::to_string(getpid()) + ".vses";
+    const std::string out = (programScratchFolder() / "tour.vses").string();
     const std::string command = std::string("'") + BENCH_TOUR_GENERATOR + "' '" + out + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string committed = fileBytes(VANTOREL_SOURCE_ROOT "/bench/tour/tour.vses");
@@ -51,7 +52,7 @@ std::string generate(const std::string& arguments) {
 }
 
 TEST(BenchTourRegeneration, ScreenWritesTheSameStepsForThatScreen) {
-    const std::string out = ::testing::TempDir() + "tour-" + std::to_string(getpid()) + "-web.vses";
+    const std::string out = (programScratchFolder() / "tour-web.vses").string();
     ASSERT_EQ(std::system(generate("'" + out + "' --screen 1920x1080").c_str()), 0);
     session::SessionReader web, committed;
     ASSERT_TRUE(web.load(out.c_str()));
@@ -75,7 +76,7 @@ TEST(BenchTourRegeneration, ScreenWritesTheSameStepsForThatScreen) {
 }
 
 TEST(BenchTourRegeneration, AScreenItCannotReadIsRefused) {
-    const std::string out = ::testing::TempDir() + "tour-" + std::to_string(getpid()) + "-bad.vses";
+    const std::string out = (programScratchFolder() / "tour-bad.vses").string();
     // clang-format off
     for (const char* screen : {"19x", "1920", "0x1080", "1920x1080x", "axb", "99999x1080"}) {
         EXPECT_NE(std::system(generate("'" + out + "' --screen '" + screen + "'").c_str()), 0) << screen;

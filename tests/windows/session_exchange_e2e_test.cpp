@@ -6,7 +6,7 @@
 // driven by scripted keys and mouse replays on Linux with exit code 0.
 #include "tests/e2e/harness.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/windows/wine_prefix.h"
+#include "tests/windows/windows_packages.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +18,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path packages = VANTOREL_WINDOWS_PACKAGES; // build/windows
-const std::string packageName = "vantorel-" VANTOREL_VERSION "-win64";
+const std::string packageName = windows_packages::packageName;
 
-// Named like the suite of windows_e2e_test.cpp, so that the windows-e2e
-// preset runs it and the default preset leaves it out.
 class WindowsProgram : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        wine_prefix::useTheSharedPrefix();
-        if (!fs::exists(wine_prefix::prefix / "system.reg")) {
+        if (windows_packages::skipped()) {
+            return; // every case skips
+        }
+        windows_packages::useTheSharedWinePrefix();
+        if (!fs::exists(windows_packages::winePrefix / "system.reg")) {
             std::string output;
             e2e::runCommand("", {"wine", "wineboot", "--init"}, &output);
         }
     }
 
     void SetUp() override {
+        if (windows_packages::skipped()) {
+            GTEST_SKIP() << zip() << " is missing: ./setup.sh windows makes it";
+        }
         ASSERT_TRUE(screen_.ok()) << "Xvfb did not start";
         ASSERT_TRUE(fs::is_regular_file(zip())) << zip() << " is missing: run ./setup.sh windows";
         ASSERT_FALSE(scratch_.path().empty());
@@ -46,7 +49,7 @@ class WindowsProgram : public ::testing::Test {
         folder_ = scratch_.path() / packageName;
     }
 
-    static fs::path zip() { return packages / (packageName + ".zip"); }
+    static fs::path zip() { return windows_packages::zip(); }
     fs::path executable() const { return folder_ / "vantorel.exe"; }
 
     e2e::VirtualScreen screen_{1920, 1080};

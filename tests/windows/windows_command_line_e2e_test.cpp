@@ -12,11 +12,12 @@
 // starts a GUI program, with neither the console nor handles, so that it
 // must attach to the console itself. Without a console: wine's start
 // launches it as Explorer does. The prefix is the one every Windows test
-// shares (build/wine); HOME is the test's own and wine's menu
+// shares (build/wine), with its private home; wine's menu
 // builder is off, so nothing reaches the developer's desktop menus.
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/windows/windows_packages.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path packages = VANTOREL_WINDOWS_PACKAGES; // build/windows
-const std::string packageName = "vantorel-" VANTOREL_VERSION "-win64";
-const fs::path winePrefix = VANTOREL_WINE_PREFIX;
+const std::string packageName = windows_packages::packageName;
+const fs::path winePrefix = windows_packages::winePrefix;
 const fs::path screenshots = fs::path(VANTOREL_BINARY_ROOT) / "e2e_screenshots" / "windows";
 
 // A path as Windows names it: wine's drive Z: is the Linux root.
@@ -68,32 +68,30 @@ std::string consoleText(const std::string& drawn) {
 class WindowsProgram : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        setenv("WINEPREFIX", winePrefix.c_str(), 1);
-        setenv("WINEDEBUG", "-all", 1);
-        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
+        if (windows_packages::skipped()) {
+            return; // every case skips
+        }
+        windows_packages::useTheSharedWinePrefix();
         // wine reads the arguments and writes the console in the locale's
         // character set: UTF-8.
         setenv("LC_ALL", "C.UTF-8", 1);
-        home_ = new ScratchFolder("vantorel-wine-home");
-        setenv("HOME", home_->path().c_str(), 1);
         fs::create_directories(screenshots);
         if (!fs::exists(winePrefix / "system.reg")) {
             std::string output;
             e2e::runCommand("", {"wine", "wineboot", "--init"}, &output);
         }
     }
-    static void TearDownTestSuite() {
-        delete home_;
-        home_ = nullptr;
-    }
 
     void SetUp() override {
+        if (windows_packages::skipped()) {
+            GTEST_SKIP() << zip() << " is missing: ./setup.sh windows makes it";
+        }
         ASSERT_TRUE(screen_.ok()) << "Xvfb did not start";
         ASSERT_TRUE(fs::is_regular_file(zip())) << zip() << " is missing: run ./setup.sh windows";
         ASSERT_FALSE(scratch_.path().empty());
     }
 
-    static fs::path zip() { return packages / (packageName + ".zip"); }
+    static fs::path zip() { return windows_packages::zip(); }
 
     // The zip unpacked into a folder of the scratch folder; the program's
     // folder, renamed to folderName when given.
@@ -134,12 +132,9 @@ class WindowsProgram : public ::testing::Test {
 #endif
     }
 
-    static ScratchFolder* home_;
     e2e::VirtualScreen screen_;
     ScratchFolder scratch_{"vantorel-windows-command-line"};
 };
-
-ScratchFolder* WindowsProgram::home_ = nullptr;
 
 // One name per script: Latin with diacritics, Greek, Chinese, an emoji (a
 // character outside the Basic Multilingual Plane: two UTF-16 units).

@@ -14,7 +14,7 @@
 #include "tests/e2e/harness.h"
 #include "tests/render/screen_image.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/windows/wine_prefix.h"
+#include "tests/windows/windows_packages.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path packages = VANTOREL_WINDOWS_PACKAGES; // build/windows
-const std::string packageName = "vantorel-" VANTOREL_VERSION "-win64";
-const fs::path winePrefix = wine_prefix::prefix;
+const fs::path packages = windows_packages::folder;
+const std::string packageName = windows_packages::packageName;
+const fs::path winePrefix = windows_packages::winePrefix;
 const fs::path screenshots = fs::path(VANTOREL_BINARY_ROOT) / "e2e_screenshots" / "windows";
 
 // The frame-rate line, the first line of the status page: the only part of
@@ -95,7 +95,10 @@ fs::path startMenuEntry(const fs::path& programs) {
 class WindowsProgram : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        wine_prefix::useTheSharedPrefix();
+        if (windows_packages::skipped()) {
+            return; // every case skips
+        }
+        windows_packages::useTheSharedWinePrefix();
         fs::create_directories(screenshots);
         if (!fs::exists(winePrefix / "system.reg")) {
             std::string output;
@@ -104,12 +107,15 @@ class WindowsProgram : public ::testing::Test {
     }
 
     void SetUp() override {
+        if (windows_packages::skipped()) {
+            GTEST_SKIP() << zip() << " is missing: ./setup.sh windows makes it";
+        }
         ASSERT_TRUE(screen_.ok()) << "Xvfb did not start";
         ASSERT_TRUE(fs::is_regular_file(zip())) << zip() << " is missing: run ./setup.sh windows";
         ASSERT_FALSE(scratch_.path().empty());
     }
 
-    static fs::path zip() { return packages / (packageName + ".zip"); }
+    static fs::path zip() { return windows_packages::zip(); }
     static fs::path installer() { return packages / (packageName + "-setup.exe"); }
 
     // The zip unpacked into the scratch folder; the folder it holds.

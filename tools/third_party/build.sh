@@ -40,6 +40,15 @@ apt_options=(
     -o "Debug::NoLocking=1"
     -o "APT::Sandbox::User=root"
 )
+# apt's own locks are off (Debug::NoLocking: the state is ours, not the
+# machine's), and runs for two targets at once share the state: this lock
+# keeps an update from rewriting the indexes while another run reads them or
+# updates them too.
+apt_lock=$cache/apt.lock
+
+# Runs a command (or a function of this script) with the private apt state to
+# itself.
+with_apt_state() { (flock 8 && "$@") 8>"$apt_lock"; }
 
 # Prints one deb-src line for every enabled deb entry of the machine's apt
 # sources, in both the one-line (*.list) and the deb822 (*.sources) formats.
@@ -79,7 +88,9 @@ machine_deb_src_lines() {
 
 # Writes the private sources list and reads the source indexes when they are
 # missing or older than a week (THIRD_PARTY_REFRESH=1: now), so a new Debian
-# version of a package is seen within a week and rebuilt.
+# version of a package is seen within a week and rebuilt. The indexes count
+# as fresh only after an update that fetched every one of them: a failed or
+# partial update is tried again by the next run. Run with the apt lock held.
 prepare_apt() {
     mkdir -p "$apt_root/sources.list.d" "$apt_root/state/lists/partial" \
         "$apt_root/cache/archives/partial"
@@ -92,14 +103,22 @@ prepare_apt() {
     fi
     if [ -n "${THIRD_PARTY_REFRESH:-}" ] || [ -z "$(find "$apt_root/state/updated" -mtime -7 2>/dev/null)" ]; then
         say "reading the source indexes (private apt state in $apt_root)"
-        apt-get "${apt_options[@]}" -qq update >&2 || fail "apt-get update of the private sources failed"
+        rm -f "$apt_root/state/updated"
+        local log=$apt_root/update.log
+        if ! apt-get "${apt_options[@]}" -q update >"$log" 2>&1 ||
+            grep -qE '^(Err:|E:|W:)' "$log"; then # a good update warns of nothing
+            grep -E '^(Err:|E:|W:)' "$log" >&2 || true
+            fail "apt-get update of the private sources failed (log: $log)"
+        fi
+        local indexes=("$apt_root"/state/lists/*_Sources*)
+        [ -s "${indexes[0]}" ] || fail "apt-get update of the private sources left no source index (log: $log)"
         touch "$apt_root/state/updated"
     fi
 }
 
 # The versions of a source package the private indexes offer, highest first.
 source_versions() {
-    apt-cache "${apt_options[@]}" showsrc "$1" 2>/dev/null |
+    with_apt_state apt-cache "${apt_options[@]}" showsrc "$1" 2>/dev/null |
         sed -n 's/^Version: //p' | sort -Vru
 }
 
@@ -138,7 +157,8 @@ fetch_source() {
         rm -rf "$work/src/$package"
         mkdir -p "$work/src/$package"
         say "apt-get source $package=$version"
-        if ! (cd "$work/src/$package" && apt-get "${apt_options[@]}" -qq source "$package=$version" >&2); then
+        if ! (cd "$work/src/$package" &&
+            with_apt_state apt-get "${apt_options[@]}" -qq source "$package=$version" >&2); then
             unpack_upstream_only "$package" "$version" "$folder"
         fi
         [ -d "$folder" ] || fail "the source of $package did not unpack into $folder"
@@ -340,7 +360,7 @@ flock 9
 # A stamp holds the package's version and the hash of its recipe.
 stamp_text() { printf '%s %s\n' "$1" "$(declare -f "${name}_build_$2" "${name}_cmake" 2>/dev/null | sha256sum | cut -c1-16)"; }
 
-prepare_apt
+with_apt_state prepare_apt || exit 1
 for package in "${packages[@]}"; do
     stamp=$prefix/stamps/$package
     # The highest version whose files the archive serves: an index can list a

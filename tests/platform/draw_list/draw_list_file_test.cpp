@@ -2,6 +2,7 @@
 // cut short, of another version or pointing outside itself is refused with
 // its reason, never read past its end.
 #include "platform/draw_list/draw_list.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 using namespace draw_list;
 
 std::string tempPath(const std::string& name) {
-    return ::testing::TempDir() + "draw_list_" + std::to_string(getpid()) + "_" + name;
+    return (programScratchFolder() / name).string();
 }
 
 std::string fileBytes(const std::string& path) {

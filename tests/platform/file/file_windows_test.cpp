@@ -4,6 +4,7 @@
 #include "platform/file/file_identity.h"
 #include "platform/file/output_file.h"
 #include "platform/file/regular_file.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,7 @@ std::string utf8(const fs::path& path) {
 
 class WindowsFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ =
-            fs::temp_directory_path() /
-            ("vantorel-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()) << "no scratch folder"; }
 
     // A path in the test's folder, as the UTF-8 string the program passes.
     std::string path(const std::u8string& name) const { return utf8(folder_ / fs::path(name)); }
@@ -52,7 +45,8 @@ class WindowsFiles : public ::testing::Test {
         return bytes;
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_{"vantorel-files"};
+    const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(WindowsFiles, ReadsEveryByteAsWrittenUnderAUtf8Name) {

@@ -5,6 +5,8 @@
 // one identity however its path is spelled.
 #include "platform/file/file_identity.h"
 #include "platform/file/output_file.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +27,7 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("vantorel_output_file_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()) << "no scratch folder"; }
 
     std::string path(const char* name) const { return (folder_ / name).string(); }
 
@@ -54,7 +50,8 @@ class OutputFileTest : public ::testing::Test {
         return found;
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_{"vantorel_output_file"};
+    const fs::path folder_ = scratch_.path();
 };
 
 // While the file size limit is lowered, a write past it fails with EFBIG as
@@ -95,6 +92,7 @@ TEST_F(OutputFileTest, ATemporaryFileTakesTheTargetsNameOnlyWhenCommitted) {
 }
 
 TEST_F(OutputFileTest, AFailedWriteLeavesTheTargetAsItWasAndNoOtherFile) {
+    VANTOREL_NEEDS(FileSizeLimits);
     const std::string existing = write("shot.png", "old picture");
     const std::string fresh = path("new.png");
     const std::string bytes(64 * 1024, 'x');
@@ -195,6 +193,7 @@ TEST_F(OutputFileTest, AFileWhoseCommitFailedStaysUntilDiscarded) {
 // the FIFO would never return), and nothing is left behind. The same for the
 // name beside the target, which is never written through a link.
 TEST_F(OutputFileTest, TargetsThatAreNotRegularFilesAreRefusedAtOnce) {
+    VANTOREL_NEEDS(Fifos);
     const std::string fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(path("blocked.vses.partial").c_str(), 0600), 0);
@@ -248,6 +247,7 @@ TEST_F(OutputFileTest, ATargetThatBecameAFolderIsNotReplaced) {
 }
 
 TEST_F(OutputFileTest, OneFileHasOneIdentityHoweverItsPathIsSpelled) {
+    VANTOREL_NEEDS(HardLinks);
     fs::create_directories(folder_ / "Content" / "Models");
     const std::string model = write("Content/Models/ship.x", "xof ");
     const std::string other = write("Content/Models/other.x", "xof ");
@@ -272,6 +272,7 @@ TEST_F(OutputFileTest, OneFileHasOneIdentityHoweverItsPathIsSpelled) {
 }
 
 TEST_F(OutputFileTest, InspectingAPathTellsWhatItNamesWithoutOpeningIt) {
+    VANTOREL_NEEDS(Fifos);
     const std::string fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string file = write("file", "x");

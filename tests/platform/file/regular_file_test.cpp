@@ -1,6 +1,8 @@
 // readRegularFile: regular files are read whole (or cut after the limit), and
 // anything else a path can name is refused without waiting on it.
 #include "platform/file/regular_file.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +17,7 @@ namespace fs = std::filesystem;
 
 class RegularFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("vantorel_regular_file_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()) << "no scratch folder"; }
 
     std::string write(const char* name, const std::string& bytes) {
         const fs::path path = folder_ / name;
@@ -29,7 +25,8 @@ class RegularFile : public ::testing::Test {
         return path.string();
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_{"vantorel_regular_file"};
+    const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(RegularFile, ReadsWholeFilesAndHandlesTheLimit) {
@@ -63,6 +60,7 @@ TEST_F(RegularFile, ReadsWholeFilesAndHandlesTheLimit) {
 // A FIFO with no writer would block an ordinary open for ever; a character
 // device would read without end. Both, and directories, are refused at once.
 TEST_F(RegularFile, RefusesWhatIsNotARegularFile) {
+    VANTOREL_NEEDS(Fifos);
     const std::string fifo = (folder_ / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string fifoLink = (folder_ / "fifo_link").string();

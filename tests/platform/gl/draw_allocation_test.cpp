@@ -58,7 +58,7 @@ class DrawAllocationTest : public GlDeviceTest {
     }
 
     ID3DXMesh* loadTriangleMesh() {
-        const std::string path = std::string(VANTOREL_BINARY_ROOT) + "/draw_allocation_test.x";
+        const std::string path = (programScratchFolder() / "triangle.x").string();
         std::ofstream(path, std::ios::binary) << triangleWithMaterial;
         ID3DXMesh* mesh = nullptr;
         ID3DXBuffer* materials = nullptr;

@@ -243,9 +243,8 @@ TEST_F(GlDeviceTest, ReportsCompileAndParseErrorsAsPathLineMessage) {
     }
     // A missing file gives no text, so the caller reports it in its own words;
     // so does a FIFO, refused at once rather than waited on for a writer.
-    const std::string fifo =
-        std::string(VANTOREL_BINARY_ROOT) + "/gl_test_fifo_" + std::to_string(getpid()) + ".fx";
-    std::remove(fifo.c_str());
+    const ScratchFolder scratch("vantorel-gl-fifo");
+    const std::string fifo = (scratch.path() / "effect.fx").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path :
          {std::string(VANTOREL_BINARY_ROOT) + "/no_such_effect.fx", fifo}) {
@@ -254,7 +253,6 @@ TEST_F(GlDeviceTest, ReportsCompileAndParseErrorsAsPathLineMessage) {
         EXPECT_LT(hr, 0) << path;
         EXPECT_EQ(text, "<no buffer>") << path;
     }
-    std::remove(fifo.c_str());
 }
 
 TEST_F(GlDeviceTest, MalformedFilesFailCleanly) {

@@ -4,6 +4,7 @@
 #include "platform/d3dx9.h"
 #include "platform/gl/gl_device.h"
 #include "platform/sdl/window_record.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,13 +38,13 @@ inline D3DPRESENT_PARAMETERS windowedParameters(UINT width, UINT height,
     return p;
 }
 
-// An effect file written by the test into the build tree; returns its path.
-// The running test's name is part of it: CTest runs the cases in parallel,
-// and two cases writing one file would hand each other torn reads.
+// An effect file written by the test into the scratch folder; returns its
+// path. The running test's name is part of it, so the cases of one run
+// (shuffled or repeated) each read their own.
 inline std::string writeEffectFile(const std::string& name, const std::string& text) {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string path =
-        std::string(VANTOREL_BINARY_ROOT) + "/gl_test_" + test + "_" + name + ".fx";
+        (programScratchFolder() / ("gl_test_" + test + "_" + name + ".fx")).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

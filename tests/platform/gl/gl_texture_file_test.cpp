@@ -104,7 +104,7 @@ TEST_F(GlTextureFileTest, SignedRedGreenBlocksSampleAsSignedValues) {
     put(80, 0x4), put(84, 0x30315844), put(108, 0x1000);
     put(128, 84), put(132, 3), put(140, 1); // DXGI BC5_SNORM, 2D, one texture
     file.insert(file.end(), blocks.begin(), blocks.end());
-    const std::string path = std::string(VANTOREL_BINARY_ROOT) + "/gl_test_bc5_snorm.dds";
+    const std::string path = (programScratchFolder() / "bc5_snorm.dds").string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));

@@ -39,7 +39,7 @@ Mesh { 3; -0.5;-0.5;0.5;, 0;0.5;0.5;, 0.5;-0.5;0.5;; 1; 3;0,2,1;; }
 // parallel, and two cases writing one file would hand each other torn reads.
 std::string writeFile(const std::string& name, std::string_view text) {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string path = std::string(VANTOREL_BINARY_ROOT) + "/mesh_test_" + test + "_" + name;
+    const std::string path = (programScratchFolder() / (test + "_" + name)).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -165,9 +165,8 @@ TEST_F(GlMeshTest, BadCallsAndFilesFailWithoutAMesh) {
     const std::string good = writeFile("good.x", twoSquares);
     const std::string malformed = writeFile("bad.x", "xof 0303txt 0032 Mesh { 3; 0;0;0;; }");
     const std::string directory = std::string(VANTOREL_BINARY_ROOT);
-    const std::string fifo =
-        std::string(VANTOREL_BINARY_ROOT) + "/mesh_test_fifo_" + std::to_string(getpid()) + ".x";
-    std::remove(fifo.c_str());
+    const ScratchFolder scratch("vantorel-mesh-fifo");
+    const std::string fifo = (scratch.path() / "mesh.x").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ID3DXBuffer* adjacency = nullptr;
     const struct {
@@ -198,7 +197,6 @@ TEST_F(GlMeshTest, BadCallsAndFilesFailWithoutAMesh) {
     EXPECT_EQ(D3DXLoadMeshFromXA(good.c_str(), D3DXMESH_MANAGED, device_, nullptr, nullptr, nullptr,
                                  nullptr, nullptr),
               D3DERR_INVALIDCALL);
-    std::remove(fifo.c_str());
 }
 
 TEST_F(GlMeshTest, EachSubsetDrawsWhereTheMatricesPutIt) {

@@ -1,8 +1,30 @@
 // A thousand Resets in and out of full screen give back every GL name they
 // make: the back buffer is remade at each new size, and nothing of it stays.
+#include "tests/e2e/harness.h"
 #include "tests/platform/gl/gl_test_support.h"
 
+#include <cstdlib>
+
 namespace {
+
+// The device on a screen of its own with a window manager. SDL waits for the
+// window manager's answer to each change in and out of full screen; with none
+// it waits out its timeout every time (about 0.13 s, two minutes for the
+// thousand), with one it goes on as soon as the change is made.
+class GlDeviceOnItsOwnScreen : public GlDeviceTest {
+  protected:
+    GlDeviceOnItsOwnScreen() {
+        if (screen_.ok() && screen_.startWindowManager()) {
+            setenv("DISPLAY", screen_.display().c_str(), 1); // before SetUp starts SDL's video
+        }
+    }
+    void SetUp() override {
+        ASSERT_TRUE(screen_.ok()) << "Xvfb did not start";
+        GlDeviceTest::SetUp();
+    }
+
+    e2e::VirtualScreen screen_;
+};
 
 std::string describe(const GlObjectCounts& counts) {
     std::string text;
@@ -17,7 +39,7 @@ long live(GlObjectKind kind) {
     return liveGlObjects()[static_cast<std::size_t>(kind)];
 }
 
-TEST_F(GlDeviceTest, AThousandFullScreenResetsGiveBackEveryGlName) {
+TEST_F(GlDeviceOnItsOwnScreen, AThousandFullScreenResetsGiveBackEveryGlName) {
     const GlObjectCounts empty = liveGlObjects();
     createDevice(windowedParameters(160, 120, D3DMULTISAMPLE_4_SAMPLES));
     SDL_ShowWindow(window_);

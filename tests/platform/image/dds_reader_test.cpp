@@ -2,12 +2,12 @@
 // pixels or keeps its blocks as stored, and malformed files fail cleanly.
 #include "platform/image/image.h"
 #include "tests/platform/image/dds_builder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace dds_test;
 
@@ -19,13 +19,7 @@ using Bytes = std::vector<uint8_t>;
 // readImageFile, so the file path is exercised as well as the decoder.
 class DdsFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vantorel_dds_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()) << "no scratch folder"; }
 
     bool read(const Bytes& file, DecodedImage& image, std::string* error = nullptr) {
         const std::filesystem::path path = folder_ / "fixture.dds";
@@ -34,7 +28,8 @@ class DdsFile : public ::testing::Test {
         return readImageFile(path.string().c_str(), image, error);
     }
 
-    std::filesystem::path folder_;
+    ScratchFolder scratch_{"vantorel_dds"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 struct MaskedCase {

@@ -1,6 +1,8 @@
 // readImageFile: the choice of decoder by content, and clear errors for files
 // that cannot be read.
 #include "platform/image/image.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +15,7 @@ namespace {
 
 class ImageFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vantorel_image_file_" + std::to_string(getpid()) + "_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()) << "no scratch folder"; }
 
     std::string write(const char* name, const std::vector<uint8_t>& bytes) {
         const std::filesystem::path path = folder_ / name;
@@ -28,10 +24,12 @@ class ImageFile : public ::testing::Test {
         return path.string();
     }
 
-    std::filesystem::path folder_;
+    ScratchFolder scratch_{"vantorel_image_file"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_F(ImageFile, UnreadablePathsFailWithTheirReason) {
+    VANTOREL_NEEDS(Fifos);
     const std::string missing = (folder_ / "missing.dds").string();
     const std::string directory = folder_.string();
     const std::string empty = write("empty.png", {});

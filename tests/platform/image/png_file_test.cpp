@@ -4,6 +4,8 @@
 // regular file is refused without being opened.
 #include "platform/image/image.h"
 #include "platform/image/png_file.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +25,7 @@ namespace fs = std::filesystem;
 
 class PngFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("vantorel_png_file_" + std::to_string(getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()) << "no scratch folder"; }
 
     std::string path(const char* name) const { return (folder_ / name).string(); }
 
@@ -54,7 +50,8 @@ class PngFile : public ::testing::Test {
         return rgba;
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_{"vantorel_png_file"};
+    const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(PngFile, APictureReadsBackAsWrittenAndOpaque) {
@@ -75,6 +72,7 @@ TEST_F(PngFile, APictureReadsBackAsWrittenAndOpaque) {
 }
 
 TEST_F(PngFile, AFailedWriteSaysWhyAndLeavesNoCutFile) {
+    VANTOREL_NEEDS(FileSizeLimits);
     const std::string existing = path("existing.png");
     std::ofstream(existing, std::ios::binary) << "the picture of an earlier run";
     const std::string fresh = path("fresh.png");
@@ -99,6 +97,7 @@ TEST_F(PngFile, AFailedWriteSaysWhyAndLeavesNoCutFile) {
 }
 
 TEST_F(PngFile, TargetsThatAreNotRegularFilesAreRefused) {
+    VANTOREL_NEEDS(Fifos);
     const std::string fifo = path("fifo.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {

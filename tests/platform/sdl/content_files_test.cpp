@@ -3,6 +3,7 @@
 #include "platform/sdl/content_files.h"
 
 #include "platform/content_list.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,6 @@ namespace fs = std::filesystem;
 // A scratch tree of folders, removed at the end.
 class Tree {
   public:
-    // Named for the test too: under node every process has the same id.
-    Tree()
-        : base_(fs::temp_directory_path() /
-                ("vantorel-roots-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(base_);
-        fs::create_directories(base_);
-    }
-    ~Tree() {
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
-    }
     fs::path at(const std::string& relative) const {
         return relative.empty() ? base_ : base_ / relative;
     }
@@ -109,7 +98,8 @@ Mesh {
 }
 )";
 
-    fs::path base_;
+    ScratchFolder scratch_{"vantorel-roots"};
+    fs::path base_ = scratch_.path();
 };
 
 // A folder as the report shows it: in the system's own separators.
@@ -119,13 +109,10 @@ std::string shown(fs::path folder) {
 
 // Whether this system lets a test make a directory link (wine does not).
 bool directoryLinksCanBeMade() {
-    const fs::path probe = fs::temp_directory_path() / "vantorel-link-probe";
+    const ScratchFolder scratch("vantorel-link-probe");
     std::error_code error;
-    fs::remove(probe, error);
-    fs::create_directory_symlink(fs::temp_directory_path(), probe, error);
-    const bool made = !error;
-    fs::remove(probe, error);
-    return made;
+    fs::create_directory_symlink(scratch.path(), scratch.path() / "link", error);
+    return !scratch.path().empty() && !error;
 }
 
 TEST(ContentRoot, IsTheFirstFolderInTheSearchOrderWhoseContentHoldsTheProgramsFiles) {

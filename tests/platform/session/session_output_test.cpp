@@ -7,6 +7,7 @@
 #include "platform/session/session_reader.h"
 #include "platform/session/session_writer.h"
 #include "tests/platform/session/session_test_support.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ TEST_F(SessionOutput, ARecordingWithoutAFrameLeavesTheTargetAsItWas) {
 }
 
 TEST_F(SessionOutput, AFailedWriteKeepsTheTargetAndTheFramesBeforeIt) {
+    VANTOREL_NEEDS(FileSizeLimits);
+    VANTOREL_NEEDS(CapturedStandardError);
     ASSERT_TRUE(session::beginRecording(path_.c_str(), header()));
     recordFrames(5);
     rlimit saved{};
@@ -107,6 +110,7 @@ TEST_F(SessionOutput, AFailedWriteKeepsTheTargetAndTheFramesBeforeIt) {
 }
 
 TEST_F(SessionOutput, AReplayFileWithoutAWholeFrameIsRefused) {
+    VANTOREL_NEEDS(CapturedStandardError);
     {
         // A recording killed before its first frame was written: the header
         // and part of the first frame's events.
@@ -128,6 +132,7 @@ TEST_F(SessionOutput, AReplayFileWithoutAWholeFrameIsRefused) {
 }
 
 TEST_F(SessionOutput, AReplayEndedByTheUserSaysWhereAndIsNotAFailure) {
+    VANTOREL_NEEDS(CapturedStandardError);
     ASSERT_TRUE(session::beginRecording(path_.c_str(), header()));
     recordFrames(3);
     ASSERT_TRUE(EndSession());

@@ -4,6 +4,7 @@
 // else than was recorded, and a replay ends after its last frame.
 #include "platform/session/session_journal.h"
 #include "tests/platform/session/session_test_support.h"
+#include "tests/support/system_features.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,7 @@ TEST_F(SessionReplay, TheReplayHandsTheProgramWhatTheRecordingSaw) {
 }
 
 TEST_F(SessionReplay, AFrameWhoseChecksumDiffersStopsTheReplayThere) {
+    VANTOREL_NEEDS(CapturedStandardError);
     record();
     ASSERT_TRUE(session::beginReplay(path_.c_str(), header()));
     ReplayDevices d;
@@ -171,6 +173,7 @@ TEST_F(SessionReplay, AFrameWhoseChecksumDiffersStopsTheReplayThere) {
 }
 
 TEST_F(SessionReplay, AProgramThatAsksForSomethingElseStopsTheReplay) {
+    VANTOREL_NEEDS(CapturedStandardError);
     record();
     ASSERT_TRUE(session::beginReplay(path_.c_str(), header()));
     ReplayDevices d;
@@ -190,6 +193,7 @@ TEST_F(SessionReplay, AProgramThatAsksForSomethingElseStopsTheReplay) {
 }
 
 TEST_F(SessionReplay, AKilledRecordingReplaysToItsLastWholeFrame) {
+    VANTOREL_NEEDS(CapturedStandardError);
     record();
     std::vector<std::uint8_t> bytes = readBytes(path_);
     bytes.resize(bytes.size() - 14); // the end chunk (9) and part of frame 3's
@@ -209,6 +213,7 @@ TEST_F(SessionReplay, AKilledRecordingReplaysToItsLastWholeFrame) {
 }
 
 TEST_F(SessionReplay, AFileForOtherContentOrAnotherWindowSizeIsRefused) {
+    VANTOREL_NEEDS(CapturedStandardError);
     record();
     session::FileHeader other = header();
     other.contentFingerprint ^= 1;
@@ -230,6 +235,7 @@ TEST_F(SessionReplay, AFileForOtherContentOrAnotherWindowSizeIsRefused) {
 // A script (the benchmark tour) is synthesized input: it fits any content
 // files and its frames have no checksums to compare; the sizes still count.
 TEST_F(SessionReplay, AScriptFitsAnyContentAndHasNoChecksumsToCompare) {
+    VANTOREL_NEEDS(CapturedStandardError);
     session::FileHeader script = header();
     script.flags = session::scriptFlag;
     script.contentFingerprint = 0;
@@ -257,6 +263,7 @@ TEST_F(SessionReplay, AScriptFitsAnyContentAndHasNoChecksumsToCompare) {
 }
 
 TEST_F(SessionReplay, ARecordingToAnUnwritablePlaceSaysWhy) {
+    VANTOREL_NEEDS(CapturedStandardError);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(session::beginRecording("/nonexistent/folder/x.vses", header()));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(

@@ -2,10 +2,9 @@
 // Small helpers for the session tests: a fresh file path, a header, a file's
 // bytes, and a file written with the writer from a list of frames.
 #include "platform/session/session_writer.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,14 +16,14 @@
 
 namespace session_test {
 
-// A path under the build's temporary folder, named for the running test.
+// A path in the test program's scratch folder, named for the running test.
 inline std::string tempPath(const char* suffix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "-" + info->name();
     for (char& c : name) {
         c = c == '/' ? '_' : c; // parameterised tests are named "Suite/0"
     }
-    return "/tmp/vantorel-session-" + name + "-" + std::to_string(getpid()) + suffix;
+    return (programScratchFolder() / (name + suffix)).string();
 }
 
 inline session::FileHeader header() {
