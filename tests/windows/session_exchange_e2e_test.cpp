@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string packageName = windows_packages::packageName;
+const std::string packageName = windows_packages::packageName();
 
 class WindowsProgram : public ::testing::Test {
   protected:
@@ -27,7 +27,7 @@ class WindowsProgram : public ::testing::Test {
             return; // every case skips
         }
         windows_packages::useTheSharedWinePrefix();
-        if (!fs::exists(windows_packages::winePrefix / "system.reg")) {
+        if (!fs::exists(windows_packages::winePrefix() / "system.reg")) {
             std::string output;
             e2e::runCommand("", {"wine", "wineboot", "--init"}, &output);
         }

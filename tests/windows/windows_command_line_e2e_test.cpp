@@ -35,8 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string packageName = windows_packages::packageName;
-const fs::path winePrefix = windows_packages::winePrefix;
+const std::string packageName = windows_packages::packageName();
+const fs::path winePrefix = windows_packages::winePrefix();
 const fs::path screenshots = fs::path(VANTOREL_BINARY_ROOT) / "e2e_screenshots" / "windows";
 
 // A path as Windows names it: wine's drive Z: is the Linux root.

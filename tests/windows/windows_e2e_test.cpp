@@ -31,9 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path packages = windows_packages::folder;
-const std::string packageName = windows_packages::packageName;
-const fs::path winePrefix = windows_packages::winePrefix;
+const fs::path packages = windows_packages::folder();
+const std::string packageName = windows_packages::packageName();
+const fs::path winePrefix = windows_packages::winePrefix();
 const fs::path screenshots = fs::path(VANTOREL_BINARY_ROOT) / "e2e_screenshots" / "windows";
 
 // The frame-rate line, the first line of the status page: the only part of

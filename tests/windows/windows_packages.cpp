@@ -1,0 +1,44 @@
+#include "tests/windows/windows_packages.h"
+
+#include <stdlib.h>
+
+namespace windows_packages {
+
+namespace fs = std::filesystem;
+
+fs::path folder() {
+    return VANTOREL_WINDOWS_PACKAGES;
+}
+
+std::string packageName() {
+    return "vantorel-" VANTOREL_VERSION "-win64";
+}
+
+fs::path zip() {
+    return folder() / (packageName() + ".zip");
+}
+
+fs::path winePrefix() {
+    return VANTOREL_WINE_PREFIX;
+}
+
+bool required() {
+    return std::getenv("VANTOREL_WINDOWS_PACKAGES_REQUIRED") != nullptr;
+}
+
+bool skipped() {
+    return !required() && !fs::is_regular_file(zip());
+}
+
+void useTheSharedWinePrefix() {
+    const fs::path home = VANTOREL_WINE_HOME;
+    fs::create_directories(home);
+    setenv("WINEPREFIX", winePrefix().c_str(), 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+}
+
+} // namespace windows_packages
