@@ -26,11 +26,7 @@ class WindowsProgram : public ::testing::Test {
         if (windows_packages::skipped()) {
             return; // every case skips
         }
-        windows_packages::useTheSharedWinePrefix();
-        if (!fs::exists(windows_packages::winePrefix() / "system.reg")) {
-            std::string output;
-            e2e::runCommand("", {"wine", "wineboot", "--init"}, &output);
-        }
+        windows_packages::prepareTheSharedWinePrefix();
     }
 
     void SetUp() override {

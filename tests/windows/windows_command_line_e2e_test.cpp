@@ -71,15 +71,11 @@ class WindowsProgram : public ::testing::Test {
         if (windows_packages::skipped()) {
             return; // every case skips
         }
-        windows_packages::useTheSharedWinePrefix();
+        windows_packages::prepareTheSharedWinePrefix();
         // wine reads the arguments and writes the console in the locale's
         // character set: UTF-8.
         setenv("LC_ALL", "C.UTF-8", 1);
         fs::create_directories(screenshots);
-        if (!fs::exists(winePrefix / "system.reg")) {
-            std::string output;
-            e2e::runCommand("", {"wine", "wineboot", "--init"}, &output);
-        }
     }
 
     void SetUp() override {

@@ -98,12 +98,8 @@ class WindowsProgram : public ::testing::Test {
         if (windows_packages::skipped()) {
             return; // every case skips
         }
-        windows_packages::useTheSharedWinePrefix();
+        windows_packages::prepareTheSharedWinePrefix();
         fs::create_directories(screenshots);
-        if (!fs::exists(winePrefix / "system.reg")) {
-            std::string output;
-            e2e::runCommand("", {"wine", "wineboot", "--init"}, &output);
-        }
     }
 
     void SetUp() override {

@@ -1,5 +1,7 @@
 #include "tests/windows/windows_packages.h"
 
+#include "tests/e2e/harness.h"
+
 #include <stdlib.h>
 
 namespace windows_packages {
@@ -30,7 +32,7 @@ bool skipped() {
     return !required() && !fs::is_regular_file(zip());
 }
 
-void useTheSharedWinePrefix() {
+void prepareTheSharedWinePrefix() {
     const fs::path home = VANTOREL_WINE_HOME;
     fs::create_directories(home);
     setenv("WINEPREFIX", winePrefix().c_str(), 1);
@@ -39,6 +41,10 @@ void useTheSharedWinePrefix() {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    if (!fs::exists(winePrefix() / "system.reg")) {
+        std::string output;
+        e2e::runCommand("", {"wine", "wineboot", "--init"}, &output);
+    }
 }
 
 } // namespace windows_packages

@@ -29,7 +29,8 @@ bool required();
 // True when the cases are to skip: the zip is missing and not required.
 bool skipped();
 
-// The environment of wine for every child from here on.
-void useTheSharedWinePrefix();
+// The environment of wine for every child from here on, and the prefix made
+// when it is not there yet.
+void prepareTheSharedWinePrefix();
 
 } // namespace windows_packages
