@@ -28,7 +28,8 @@ TEST(SessionExchange, TheCommittedLinuxRecordingReplaysToItsLastFrame) {
                               {e2e::programPath(), "--replay", linuxSession, "--stats"}, &output),
               0)
         << output;
-    EXPECT_NE(output.find("frames=1436 "), std::string::npos) << output;
+    // Every frame of the recording (made again whenever the content changes).
+    EXPECT_NE(output.find("frames=1746 "), std::string::npos) << output;
     // The page's full-screen case (tests/web) replays here as well.
     EXPECT_EQ(e2e::runCommand(screen.display(),
                               {e2e::programPath(), "--replay",
