@@ -67,7 +67,11 @@ async function throttledDownload(browser, base, errors, sizes) {
   const counted = before.map((s) => s.received);
   check(counted.every((r, i) => i === 0 || r >= counted[i - 1]) && new Set(counted).size >= 10,
         'the bar counts up in bytes (' + new Set(counted).size + ' different counts)');
-  check(before.some((s) => s.total === total) && before[before.length - 1].received === total,
+  // The samples are 100 ms apart: the last bytes may arrive after the last
+  // sample before the first frame, so the count is read in the first sample
+  // that sees the first frame (the bar keeps it, hidden).
+  const atFirstFrame = samples.find((s) => s.firstFrame);
+  check(before.some((s) => s.total === total) && atFirstFrame && atFirstFrame.received === total,
         'its total is the three files\' ' + total + ' bytes, all received before the first frame');
   check(before.some((s) => /^Loading \d+\.\d of \d+\.\d MB$/.test(s.text)),
         'it says how much has arrived: ' + JSON.stringify(before[Math.floor(before.length / 2)].text));
