@@ -1,14 +1,15 @@
 'use strict';
 // Headless Chromium for the page's tests and benchmark: the browser found on
 // PATH (or VANTOREL_CHROMIUM), a static server for the page folder on
-// 127.0.0.1, and the launch with WebGL 2 on SwiftShader, its normal GPU
-// compositor and a 1920 x 1080 screen. The canvas fills the page under its
+// 127.0.0.1 (or the page's own server, tools/page_server), and the launch with
+// WebGL 2 on SwiftShader, its normal GPU compositor and a 1920 x 1080 screen. The canvas fills the page under its
 // bar: stageViewport gives the viewport whose canvas has a given CSS size.
 // puppeteer-core comes from NODE_PATH.
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const { spawn } = require('child_process');
 const puppeteer = require('puppeteer-core');
 
 function findChromium() {
@@ -58,6 +59,27 @@ function serve(dir, extra = {}) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+// The address a server from serve answers on.
+const baseUrl = (server) => 'http://127.0.0.1:' + server.address().port;
+
+// The page's own server (tools/page_server/serve_page.py) for pageDir on a
+// port the system picks; resolves to { child, port }.
+function startPageServer(serverScript, pageDir) {
+  return new Promise((resolve, reject) => {
+    const child = spawn('python3', [serverScript, pageDir, '--port', '0'],
+                        { stdio: ['ignore', 'pipe', 'ignore'] });
+    let said = '';
+    child.stdout.on('data', (d) => {
+      said += d;
+      const m = said.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (m) {
+        resolve({ child, port: Number(m[1]) });
+      }
+    });
+    child.on('exit', (code) => reject(new Error('the server ended with ' + code + ': ' + said)));
+  });
+}
+
 // Starts the browser on a fresh profile; close it with closeChromium. The
 // screen is 1920 x 1080 unless given ({ width, height }).
 async function launchChromium(screen = { width: 1920, height: 1080 }) {
@@ -90,4 +112,27 @@ async function closeChromium({ browser, profile }) {
   fs.rmSync(profile, { recursive: true, force: true });
 }
 
-module.exports = { findChromium, serve, launchChromium, closeChromium, stageViewport, barHeight };
+// body(chromium) in a browser started for it (on `screen`, as launchChromium),
+// closed after it whatever it does.
+async function withChromium(body, screen) {
+  const chromium = await launchChromium(screen);
+  try {
+    return await body(chromium);
+  } finally {
+    await closeChromium(chromium);
+  }
+}
+
+// body(chromium, base) with the page folder served (and `extra`, as serve) at
+// base and a browser started; both closed after it.
+async function withServedPage(pageDir, extra, body) {
+  const server = await serve(pageDir, extra);
+  try {
+    return await withChromium((chromium) => body(chromium, baseUrl(server)));
+  } finally {
+    server.close();
+  }
+}
+
+module.exports = { findChromium, serve, baseUrl, startPageServer, launchChromium, closeChromium,
+                   withChromium, withServedPage, stageViewport, barHeight };

@@ -10,8 +10,8 @@
 // (session_files.js); OUTPUT_DIR receives the screenshots.
 const fs = require('fs');
 const path = require('path');
-const { serve, launchChromium, closeChromium } = require('./chromium');
-const { check, sleep, waitFor, openPage, runChecks } = require('./page_checks');
+const { withServedPage } = require('./chromium');
+const { check, sleep, waitFor, firstFramePresented, openPage, checkNoErrors, runChecks } = require('./page_checks');
 const sessions = require('./session_files');
 
 const [pageDir, tourFile, outputDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -39,15 +39,12 @@ runChecks(async () => {
   for (const c of cases) {
     extra['/' + c.name + '.vses'] = c.file;
   }
-  const server = await serve(pageDir, extra);
-  const base = 'http://127.0.0.1:' + server.address().port;
-  const chromium = await launchChromium();
   const errors = [];
-  try {
+  await withServedPage(pageDir, extra, async (chromium, base) => {
     for (const c of cases) {
       const page = await openPage(chromium.browser, base, 'replay=' + c.name + '.vses', errors);
       if (c.pressEscape) {
-        await waitFor(page, () => window.Module && Module.firstFramePresentedAt, 'the first frame');
+        await firstFramePresented(page);
         await sleep(500);
         await page.keyboard.press('Escape');
       }
@@ -61,10 +58,6 @@ runChecks(async () => {
             c.name + ': exit code ' + code.code + ', the page says ' + JSON.stringify(text));
       await page.close();
     }
-  } finally {
-    await closeChromium(chromium);
-    server.close();
-  }
-  check(errors.length === 0, 'no page error and no console error' +
-        (errors.length ? ':\n  ' + errors.join('\n  ') : ''));
+  });
+  checkNoErrors(errors);
 }, outputDir);

@@ -14,7 +14,9 @@
 // come from NODE_PATH (build/web-test/node_modules).
 const fs = require('fs');
 const path = require('path');
-const { serve, launchChromium, closeChromium, stageViewport, barHeight } = require('./chromium');
+const { withServedPage, barHeight } = require('./chromium');
+const { check, sleep, waitFor, latestText, waitForText, openPage: openTab, checkNoErrors,
+        runChecks } = require('./page_checks');
 const { PNG } = require('pngjs');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -26,46 +28,6 @@ if (!pageDir || !outputDir) {
 
 // The page's pixel budget (page_canvas.js).
 const pixelBudget = 1920 * 1080;
-
-const failures = [];
-function check(condition, what) {
-  console.log((condition ? 'ok   ' : 'FAIL ') + what);
-  if (!condition) {
-    failures.push(what);
-  }
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor(page, test, what, timeoutMs = 60000, arg = undefined) {
-  const start = Date.now();
-  for (;;) {
-    const value = await page.evaluate(test, arg);
-    if (value) {
-      return value;
-    }
-    if (Date.now() - start > timeoutMs) {
-      throw new Error('timed out waiting for ' + what);
-    }
-    await sleep(50);
-  }
-}
-
-const latestText = (page) => page.evaluate(() => Module.drawnTexts[Module.drawnTexts.length - 1] || '');
-
-async function waitForText(page, test, what) {
-  const start = Date.now();
-  for (;;) {
-    const text = await latestText(page);
-    if (test(text)) {
-      return text;
-    }
-    if (Date.now() - start > 20000) {
-      throw new Error('timed out waiting for ' + what + '; the page shows:\n' + text);
-    }
-    await sleep(50);
-  }
-}
 
 function positionLine(text) {
   const m = text.match(/Position: [^\n]*/);
@@ -106,18 +68,9 @@ async function textBox(page, name) {
 const inside = (box, margin) => box.right >= 0 && box.left >= margin && box.top >= margin &&
   box.right < box.width - margin && box.bottom < box.height - margin;
 
-async function openPage(browser, base, query, viewport, errors) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  page.on('pageerror', (e) => errors.push('page error: ' + e.message));
-  page.on('console', (m) => {
-    if (m.type() === 'error') {
-      errors.push('console error: ' + m.text());
-    }
-  });
-  await page.goto(base + '/index.html?' + query, { waitUntil: 'load' });
-  return page;
-}
+// A tab in the given viewport, its scripts loaded.
+const openPage = (browser, base, query, viewport, errors) =>
+  openTab(browser, base, query, errors, { viewport, waitUntil: 'load' });
 
 async function startUp(page) {
   await waitFor(page, () => window.Module && Module.drawnTexts && Module.drawnTexts.length > 2 &&
@@ -382,14 +335,11 @@ async function browserLeavesFullScreen(browser, base, errors) {
   await page.close();
 }
 
-async function run() {
+runChecks(async () => {
   fs.mkdirSync(outputDir, { recursive: true });
   const tour = path.join(root, 'bench', 'tour', 'tour.vses');
-  const server = await serve(pageDir, { '/tour.vses': tour });
-  const base = 'http://127.0.0.1:' + server.address().port;
-  const chromium = await launchChromium();
   const errors = [];
-  try {
+  await withServedPage(pageDir, { '/tour.vses': tour }, async (chromium, base) => {
     const parts = [framesFollowAnimationFrames, canvasFitsTheWindow, canvasFollowsAResize,
                    contextLossIsWaitedFor, keyboardIsShared, browserLeavesFullScreen,
                    replayTimesAreWallTimes];
@@ -404,21 +354,6 @@ async function run() {
         check(false, part.name + ': ' + (e && e.stack ? e.stack : e));
       }
     }
-  } finally {
-    await closeChromium(chromium);
-    server.close();
-  }
-  check(errors.length === 0, 'no page error and no console error' +
-        (errors.length ? ':\n  ' + errors.join('\n  ') : ''));
-}
-
-run().then(() => {
-  if (failures.length > 0) {
-    console.log(failures.length + ' check(s) failed');
-    process.exit(1);
-  }
-  console.log('all checks passed (screenshots in ' + outputDir + ')');
-}, (error) => {
-  console.log('FAIL ' + (error && error.stack ? error.stack : error));
-  process.exit(1);
-});
+  });
+  checkNoErrors(errors);
+}, outputDir);

@@ -7,9 +7,8 @@
 //   node tests/web/page_lighthouse_test.js PAGE_DIR SERVER_SCRIPT OUTPUT_DIR
 const fs = require('fs');
 const path = require('path');
-const { spawn } = require('child_process');
 const { pathToFileURL } = require('url');
-const { launchChromium, closeChromium } = require('./chromium');
+const { startPageServer, launchChromium, closeChromium } = require('./chromium');
 const { check, runChecks } = require('./page_checks');
 
 const [pageDir, serverScript, outputDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -21,27 +20,11 @@ if (!pageDir || !serverScript || !outputDir) {
 const categories = ['accessibility', 'best-practices'];
 const minimumScore = 90;
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn('python3', [serverScript, pageDir, '--port', '0'],
-                        { stdio: ['ignore', 'pipe', 'ignore'] });
-    let said = '';
-    child.stdout.on('data', (d) => {
-      said += d;
-      const m = said.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (m) {
-        resolve({ child, port: Number(m[1]) });
-      }
-    });
-    child.on('exit', (code) => reject(new Error('the server ended with ' + code + ': ' + said)));
-  });
-}
-
 runChecks(async () => {
   fs.mkdirSync(outputDir, { recursive: true });
   // Lighthouse is an ES module; NODE_PATH finds it only through require.
   const lighthouse = (await import(pathToFileURL(require.resolve('lighthouse')).href)).default;
-  const { child, port } = await startServer();
+  const { child, port } = await startPageServer(serverScript, pageDir);
   const chromium = await launchChromium();
   try {
     const debuggingPort = Number(new URL(chromium.browser.wsEndpoint()).port);

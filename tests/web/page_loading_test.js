@@ -9,8 +9,8 @@
 // PAGE_DIR is the page (build/web); OUTPUT_DIR receives the screenshots.
 const fs = require('fs');
 const path = require('path');
-const { serve, launchChromium, closeChromium } = require('./chromium');
-const { check, sleep, waitFor, messageShown, openPage, runChecks } = require('./page_checks');
+const { serve, baseUrl, withServedPage } = require('./chromium');
+const { check, sleep, messageShown, openPage, checkNoErrors, runChecks } = require('./page_checks');
 
 const [pageDir, outputDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!pageDir || !outputDir) {
@@ -108,8 +108,7 @@ async function failedLoads(browser, errors, sizes) {
   ];
   for (const c of cases) {
     const server = await serve(pageDir, c.files);
-    const base = 'http://127.0.0.1:' + server.address().port;
-    const page = await openPage(browser, base, 'test', errors, { expected: c.expected });
+    const page = await openPage(browser, baseUrl(server), 'test', errors, { expected: c.expected });
     const message = await messageShown(page, c.name + '\'s message', 60000);
     await sleep(300); // anything said after the first line
     const shown = await page.evaluate(() => ({
@@ -132,17 +131,10 @@ runChecks(async () => {
   for (const file of ['vantorel.js', 'vantorel.wasm', 'vantorel.data']) {
     sizes[file] = fs.statSync(path.join(pageDir, file)).size;
   }
-  const server = await serve(pageDir);
-  const base = 'http://127.0.0.1:' + server.address().port;
-  const chromium = await launchChromium();
   const errors = [];
-  try {
+  await withServedPage(pageDir, {}, async (chromium, base) => {
     await throttledDownload(chromium.browser, base, errors, sizes);
     await failedLoads(chromium.browser, errors, sizes);
-  } finally {
-    await closeChromium(chromium);
-    server.close();
-  }
-  check(errors.length === 0, 'no page error and no console error' +
-        (errors.length ? ':\n  ' + errors.join('\n  ') : ''));
+  });
+  checkNoErrors(errors);
 }, outputDir);

@@ -10,30 +10,13 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const zlib = require('zlib');
-const { spawn } = require('child_process');
+const { startPageServer } = require('./chromium');
 const { check, runChecks } = require('./page_checks');
 
 const [pageDir, serverScript] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!pageDir || !serverScript) {
   console.error('usage: node page_server_test.js PAGE_DIR SERVER_SCRIPT');
   process.exit(2);
-}
-
-// Starts the server on a port the system picks; resolves to { child, port }.
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const child = spawn('python3', [serverScript, pageDir, '--port', '0'],
-                        { stdio: ['ignore', 'pipe', 'ignore'] });
-    let said = '';
-    child.stdout.on('data', (d) => {
-      said += d;
-      const m = said.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (m) {
-        resolve({ child, port: Number(m[1]) });
-      }
-    });
-    child.on('exit', (code) => reject(new Error('the server ended with ' + code + ': ' + said)));
-  });
 }
 
 function get(port, urlPath, headers = {}, method = 'GET') {
@@ -52,7 +35,7 @@ function get(port, urlPath, headers = {}, method = 'GET') {
 const decoders = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync };
 
 runChecks(async () => {
-  const { child, port } = await startServer();
+  const { child, port } = await startPageServer(serverScript, pageDir);
   try {
     // The build writes .br files where Debian's brotli is installed.
     const brotli = fs.existsSync(path.join(pageDir, 'vantorel.wasm.br'));

@@ -12,8 +12,9 @@
 // installs them into build/web-test/node_modules from tests/web/package.json).
 const fs = require('fs');
 const path = require('path');
-const { execFileSync } = require('child_process');
-const { serve, launchChromium, closeChromium, stageViewport } = require('./chromium');
+const { withServedPage, stageViewport } = require('./chromium');
+const { check, sleep, waitFor, firstText, latestText, waitForText, position, distance, messageShown, checkNoErrors,
+        openPage, runChecks } = require('./page_checks');
 const { PNG } = require('pngjs');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -33,58 +34,6 @@ if (!pageDir || !outputDir) {
 // rate's line is left out: it is measured on the page and 0 in the golden.
 const tolerance = { pixelThreshold: 16, maxDifferingFraction: 0.02, maxMeanDifference: 1.0 };
 const frameRateLine = { x: 0, y: 0, width: 120, height: 16 };
-
-const failures = [];
-function check(condition, what) {
-  if (condition) {
-    console.log('ok   ' + what);
-  } else {
-    console.log('FAIL ' + what);
-    failures.push(what);
-  }
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor(page, test, what, timeoutMs = 60000) {
-  const start = Date.now();
-  for (;;) {
-    const value = await page.evaluate(test);
-    if (value) {
-      return value;
-    }
-    if (Date.now() - start > timeoutMs) {
-      throw new Error('timed out waiting for ' + what);
-    }
-    await sleep(100);
-  }
-}
-
-// The status or help text of the latest frame.
-const latestText = (page) => page.evaluate(() => Module.drawnTexts[Module.drawnTexts.length - 1] || '');
-
-async function waitForText(page, test, what) {
-  const start = Date.now();
-  for (;;) {
-    const text = await latestText(page);
-    if (test(text)) {
-      return text;
-    }
-    if (Date.now() - start > 20000) {
-      throw new Error('timed out waiting for ' + what + '; the page shows:\n' + text);
-    }
-    await sleep(50);
-  }
-}
-
-function position(text) {
-  const m = text.match(/Position: x:(-?[\d.]+) y:(-?[\d.]+) z:(-?[\d.]+)/);
-  return m ? m.slice(1).map(Number) : null;
-}
-
-function distance(a, b) {
-  return Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-}
 
 async function canvasShot(page, name) {
   const canvas = await page.$('#canvas');
@@ -133,36 +82,18 @@ function compare(actual, expected, skip) {
            meanDifference: sum / counted, diff };
 }
 
-async function openPage(browser, base, query, errors) {
-  const page = await browser.newPage();
-  await page.setViewport(stageViewport(960, 540)); // the desktop's window, as in the golden image
-  page.on('pageerror', (e) => errors.push('page error: ' + e.message));
-  page.on('console', (m) => {
-    if (m.type() === 'error') {
-      errors.push('console error: ' + m.text());
-    }
-  });
-  await page.goto(base + '/index.html?' + query, { waitUntil: 'load' });
-  return page;
-}
+// The desktop's window, as in the golden image.
+const desktopWindow = { viewport: stageViewport(960, 540), waitUntil: 'load' };
 
-async function startUp(page) {
-  await waitFor(page, () => window.Module && Module.drawnTexts && Module.drawnTexts.length > 0,
-                'the first frame');
-}
-
-async function run() {
+runChecks(async () => {
   fs.mkdirSync(outputDir, { recursive: true });
-  const server = await serve(pageDir);
-  const base = 'http://127.0.0.1:' + server.address().port;
-  const chromium = await launchChromium();
-  const browser = chromium.browser;
   const errors = [];
-  try {
+  await withServedPage(pageDir, {}, async (chromium, base) => {
+    const browser = chromium.browser;
     // Start-up: the status page and the ship, as on the desktop.
     const started = Date.now();
-    let page = await openPage(browser, base, 'test', errors);
-    await startUp(page);
+    let page = await openPage(browser, base, 'test', errors, desktopWindow);
+    await firstText(page);
     console.log('first frame ' + (Date.now() - started) + ' ms after navigation');
     let text = await latestText(page);
     check(text.includes('Behavior: Orbit') && text.includes('Press H to display help'),
@@ -268,30 +199,13 @@ async function run() {
     await page.close();
 
     // A content file missing: its message in the page, no dialog.
-    page = await openPage(browser, base, 'test&without=/Content/Textures/floor_normal_map.dds', errors);
-    const message = await waitFor(page, () => {
-      const m = document.getElementById('message');
-      return m.style.display === 'block' ? m.textContent : '';
-    }, 'the missing file\'s message');
+    page = await openPage(browser, base, 'test&without=/Content/Textures/floor_normal_map.dds', errors,
+                          desktopWindow);
+    const message = await messageShown(page, 'the missing file\'s message');
     await page.screenshot({ path: path.join(outputDir, 'missing_file.png') });
     check(message.includes('floor_normal_map.dds'), 'a missing content file shows its message in the page: ' +
           JSON.stringify(message));
     await page.close();
-  } finally {
-    await closeChromium(chromium);
-    server.close();
-  }
-  check(errors.length === 0, 'no page error and no console error' +
-        (errors.length ? ':\n  ' + errors.join('\n  ') : ''));
-}
-
-run().then(() => {
-  if (failures.length > 0) {
-    console.log(failures.length + ' check(s) failed');
-    process.exit(1);
-  }
-  console.log('all page checks passed (screenshots in ' + outputDir + ')');
-}, (error) => {
-  console.log('FAIL ' + (error && error.stack ? error.stack : error));
-  process.exit(1);
-});
+  });
+  checkNoErrors(errors);
+}, outputDir, 'all page checks passed');

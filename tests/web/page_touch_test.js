@@ -9,8 +9,9 @@
 //   node tests/web/page_touch_test.js PAGE_DIR OUTPUT_DIR
 const fs = require('fs');
 const path = require('path');
-const { serve, launchChromium, closeChromium } = require('./chromium');
-const { check, sleep, waitFor, openPage, runChecks } = require('./page_checks');
+const { withServedPage } = require('./chromium');
+const { check, sleep, firstFramePresented, firstText, latestText, waitForText, position, distance, openPage,
+        checkNoErrors, runChecks } = require('./page_checks');
 
 const [pageDir, outputDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!pageDir || !outputDir) {
@@ -21,29 +22,7 @@ if (!pageDir || !outputDir) {
 const tablet = { width: 1280, height: 800, hasTouch: true, isMobile: true };
 const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 
-const latestText = (page) => page.evaluate(() => Module.drawnTexts[Module.drawnTexts.length - 1] || '');
-
-async function waitForText(page, test, what) {
-  const start = Date.now();
-  for (;;) {
-    const text = await latestText(page);
-    if (test(text)) {
-      return text;
-    }
-    if (Date.now() - start > 20000) {
-      throw new Error('timed out waiting for ' + what + '; the page shows:\n' + text);
-    }
-    await sleep(50);
-  }
-}
-
-function position(text) {
-  const m = text.match(/Position: x:(-?[\d.]+) y:(-?[\d.]+) z:(-?[\d.]+)/);
-  return m ? m.slice(1).map(Number) : null;
-}
-
 const fromShip = (text) => Math.hypot(...position(text));
-const moved = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 
 // Touches through the protocol: each step is the list of fingers down.
 async function touch(client, steps, pauseMs = 30) {
@@ -101,15 +80,14 @@ async function noPageZoom(browser, base, errors) {
 }
 
 async function gestures(page, client) {
-  await waitFor(page, () => window.Module && Module.drawnTexts && Module.drawnTexts.length > 0,
-                'the first frame');
+  await firstText(page);
   let text = await waitForText(page, (t) => t.includes('Behavior: Orbit'), 'Orbit');
   const { x, y } = await canvasMiddle(page);
 
   // One finger turns the view about the ship.
   let before = position(text);
   await touch(client, [[[x, y]], ...Array.from({ length: 12 }, (_, i) => [[x + 12 * (i + 1), y]]), []]);
-  text = await waitForText(page, (t) => moved(position(t), before) > 0.1, 'one finger to turn');
+  text = await waitForText(page, (t) => distance(position(t), before) > 0.1, 'one finger to turn');
   check(true, 'one finger turns the view in Orbit (' + before + ' to ' + position(text) + ')');
 
   // Two fingers spread apart: nearer the ship.
@@ -153,11 +131,11 @@ async function gestures(page, client) {
   await touch(client, dragSteps);
   await sleep(600);
   await touch(client, [[[x - 40, y - 90]], []]);
-  text = await waitForText(page, (t) => moved(position(t), before) > 0.1, 'two fingers to move');
+  text = await waitForText(page, (t) => distance(position(t), before) > 0.1, 'two fingers to move');
   await sleep(300);
   const after = position(await latestText(page));
   await sleep(300);
-  check(moved(position(await latestText(page)), after) < 1e-6,
+  check(distance(position(await latestText(page)), after) < 1e-6,
         'moving two fingers up moves the camera, and it stops when they lift (' + before + ' to ' +
         after + ')');
 }
@@ -185,19 +163,16 @@ async function overlayKeys(page) {
   await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
   await sleep(600);
   await page.touchscreen.touchEnd();
-  const text = await waitForText(page, (t) => moved(position(t), before) > 0.1, 'the pad to move');
+  const text = await waitForText(page, (t) => distance(position(t), before) > 0.1, 'the pad to move');
   check(true, 'holding the pad\'s W moves forwards (' + before + ' to ' + position(text) + ')');
 }
 
 runChecks(async () => {
   fs.mkdirSync(outputDir, { recursive: true });
-  const server = await serve(pageDir);
-  const base = 'http://127.0.0.1:' + server.address().port;
-  const chromium = await launchChromium();
   const errors = [];
-  try {
+  await withServedPage(pageDir, {}, async (chromium, base) => {
     let page = await openPage(chromium.browser, base, 'test', errors);
-    await waitFor(page, () => window.Module && Module.firstFramePresentedAt, 'the first frame');
+    await firstFramePresented(page);
     check(await page.evaluate(() => document.getElementById('touch-overlay') === null),
           'no touch overlay where the screen is not a touch screen');
     await page.close();
@@ -212,16 +187,12 @@ runChecks(async () => {
     await page.close();
 
     page = await openPage(chromium.browser, base, 'test', errors, { viewport: phone });
-    await waitFor(page, () => window.Module && Module.firstFramePresentedAt, 'the first frame');
+    await firstFramePresented(page);
     await sleep(500);
     await page.screenshot({ path: path.join(outputDir, 'touch_phone.png') });
     check(await page.evaluate(() => document.querySelectorAll('#touch-overlay button').length === 14),
           'a phone shows the overlay with its 14 keys');
     await page.close();
-  } finally {
-    await closeChromium(chromium);
-    server.close();
-  }
-  check(errors.length === 0, 'no page error and no console error' +
-        (errors.length ? ':\n  ' + errors.join('\n  ') : ''));
+  });
+  checkNoErrors(errors);
 }, outputDir);

@@ -15,7 +15,8 @@
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { serve, launchChromium, closeChromium } = require('./chromium');
+const { serve, baseUrl, withChromium } = require('./chromium');
+const { failures, check, sleep, firstFramePresented, openPage } = require('./page_checks');
 
 const root = path.resolve(__dirname, '..', '..');
 const [pageDir, linuxProgram, outputDir] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -26,19 +27,9 @@ if (!pageDir || !linuxProgram || !outputDir) {
 const linuxSession = path.join(root, 'tests', 'sessions', 'linux.vses');
 const fullScreenSession = path.join(root, 'tests', 'sessions', 'linux-full-screen.vses');
 
-const failures = [];
-function check(condition, what) {
-  console.log((condition ? 'ok   ' : 'FAIL ') + what);
-  if (!condition) {
-    failures.push(what);
-  }
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Polls test in the page until it gives a value (and done, when given, says
-// that value is the last).
-async function waitFor(page, test, what, timeoutMs, done = () => true) {
+// Polls test in the page until it gives a value, 0 included (and done, when
+// given, says that value is the last).
+async function waitForValue(page, test, what, timeoutMs, done = () => true) {
   const start = Date.now();
   for (;;) {
     const value = await page.evaluate(test);
@@ -52,32 +43,20 @@ async function waitFor(page, test, what, timeoutMs, done = () => true) {
   }
 }
 
-function watchErrors(page, errors) {
-  page.on('pageerror', (e) => errors.push('page error: ' + e.message));
-  page.on('console', (m) => {
-    if (m.type() === 'error') {
-      errors.push('console error: ' + m.text());
-    }
-  });
-}
-
 const pageSays = (page) => page.evaluate(() => document.getElementById('message').textContent);
 
 // Replays a session in a browser window of the given size; the exit code.
 async function replayIn(chromium, base, viewport, shot, file = 'linux.vses') {
-  const page = await chromium.browser.newPage();
   const errors = [];
-  watchErrors(page, errors);
-  await page.setViewport(viewport);
-  await page.goto(base + '/index.html?replay=' + file, { waitUntil: 'load' });
-  await waitFor(page, () => window.Module && (Module.firstFramePresentedAt || Module.exitCode !== undefined),
-                'the first frame', 120000);
+  const page = await openPage(chromium.browser, base, 'replay=' + file, errors, { viewport, waitUntil: 'load' });
+  await waitForValue(page, () => window.Module && (Module.firstFramePresentedAt || Module.exitCode !== undefined),
+                     'the first frame', 120000);
   const buffer = await page.evaluate(() => [canvas.width, canvas.height]);
   await page.screenshot({ path: path.join(outputDir, shot) });
   // The largest drawing buffer and whether the browser was asked for full screen.
   const largest = [...buffer];
   let browserFullScreen = false;
-  const code = await waitFor(page, () => {
+  const code = await waitForValue(page, () => {
     if (window.Module && Module.exitCode !== undefined) {
       return { code: Module.exitCode };
     }
@@ -98,15 +77,16 @@ async function replayIn(chromium, base, viewport, shot, file = 'linux.vses') {
 }
 
 async function recordInPage(chromium, base) {
-  const page = await chromium.browser.newPage();
   const errors = [];
-  watchErrors(page, errors);
-  await page.setViewport({ width: 1920, height: 1080 });
   const downloads = fs.mkdtempSync(path.join(outputDir, 'download-'));
-  const cdp = await page.target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.goto(base + '/index.html?record', { waitUntil: 'load' });
-  await waitFor(page, () => window.Module && Module.firstFramePresentedAt, 'the first frame', 120000);
+  const page = await openPage(chromium.browser, base, 'record', errors, {
+    waitUntil: 'load',
+    before: async (p) => {
+      const cdp = await p.target().createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    },
+  });
+  await firstFramePresented(page, 120000);
   const box = await (await page.$('#canvas')).boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2); // takes the pointer
   await sleep(1000);
@@ -134,7 +114,7 @@ async function recordInPage(chromium, base) {
   await page.evaluate(() => document.exitPointerLock());
   await sleep(300);
   await page.click('#save-session');
-  const code = await waitFor(page, () => window.Module && Module.exitCode, 'the end of the demo', 120000);
+  const code = await waitForValue(page, () => window.Module && Module.exitCode, 'the end of the demo', 120000);
   const file = path.join(downloads, 'vantorel-session.vses');
   const start = Date.now();
   while (!fs.existsSync(file) && Date.now() - start < 30000) {
@@ -148,10 +128,9 @@ async function run() {
   fs.mkdirSync(outputDir, { recursive: true });
   const server = await serve(pageDir, { '/linux.vses': linuxSession,
                                         '/linux-full-screen.vses': fullScreenSession });
-  const base = 'http://127.0.0.1:' + server.address().port;
+  const base = baseUrl(server);
   try {
-    let chromium = await launchChromium();
-    try {
+    await withChromium(async (chromium) => {
       const same = await replayIn(chromium, base, { width: 1920, height: 1080 }, 'replay-1920.png');
       check(same.code === 0, 'the Linux recording replays in the page with exit code 0 (' + same.code +
             ': ' + same.says + ')');
@@ -177,12 +156,9 @@ async function run() {
               status + ': ' + output.trim() + ')');
       }
       check(recorded.errors.length === 0, 'no page errors while recording: ' + recorded.errors.join('; '));
-    } finally {
-      await closeChromium(chromium);
-    }
+    });
     // Another screen and window: the page takes the recording's screen.
-    chromium = await launchChromium({ width: 1280, height: 800 });
-    try {
+    await withChromium(async (chromium) => {
       const other = await replayIn(chromium, base, { width: 1280, height: 800 }, 'replay-1280.png');
       check(other.code === 0, 'on a 1280 x 800 screen the Linux recording replays with exit code 0 (' +
             other.code + ': ' + other.says + ')');
@@ -196,9 +172,7 @@ async function run() {
             'its full screen is a 1920 x 1080 drawing buffer (' + full.largest.join(' x ') + ')');
       check(!full.browserFullScreen, 'the browser is never asked for full screen');
       check(full.errors.length === 0, 'no page errors: ' + full.errors.join('; '));
-    } finally {
-      await closeChromium(chromium);
-    }
+    }, { width: 1280, height: 800 });
   } finally {
     server.close();
   }
