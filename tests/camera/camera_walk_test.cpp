@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/camera/camera_frame_work.h"
 #include "camera/camera.h"
 #include "platform/math/compare.h"
 
@@ -85,13 +86,7 @@ void addCamera(Checksum& sum, const Camera& c) {
 }
 
 void configure(Camera& c) {
-    c.setPerspective(90, 16.0f / 9.0f, 0.1f, 100);
-    c.setPosition(0, 0.7f, 0);
-    c.setOrbitMinDistance(1.5f);
-    c.setOrbitMaxDistance(5);
-    c.setOrbitOffsetDistance(2.55f);
-    c.setAcceleration(8, 8, 8);
-    c.setMaxVelocity(1, 1, 1);
+    configureAsAtStartUp(c);
     c.setBehavior(CameraBehavior::Orbit);
 }
 
