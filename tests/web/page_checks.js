@@ -110,5 +110,21 @@ function runChecks(body, outputDir, passed = 'all checks passed') {
   });
 }
 
+// Alt+Enter as a hand gives it: both keys held until the program has made
+// its change (a frame can take longer than a quick press on a loaded
+// machine), then let go. The browser grants full screen only inside an input
+// event's handler: SDL asks for it at the next one after the program's
+// request, here the keys' release.
+async function pressAltEnter(page) {
+  const before = await page.evaluate(() => !!Module.windowFullScreen);
+  await page.keyboard.down('AltLeft');
+  await page.keyboard.down('Enter');
+  await sleep(200);
+  await waitFor(page, (was) => !!Module.windowFullScreen !== was, 'the program\'s full-screen change',
+                10000, before).catch(() => {});
+  await page.keyboard.up('Enter');
+  await page.keyboard.up('AltLeft');
+}
+
 module.exports = { failures, check, sleep, waitFor, firstFramePresented, firstText, latestText, waitForText,
-                   position, distance, messageShown, openPage, checkNoErrors, runChecks };
+                   position, distance, messageShown, openPage, checkNoErrors, runChecks, pressAltEnter };

@@ -16,7 +16,7 @@ const fs = require('fs');
 const path = require('path');
 const { withServedPage, barHeight } = require('./chromium');
 const { check, sleep, waitFor, latestText, waitForText, openPage: openTab, checkNoErrors,
-        runChecks } = require('./page_checks');
+        runChecks, pressAltEnter } = require('./page_checks');
 const { PNG } = require('pngjs');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -312,13 +312,7 @@ async function browserLeavesFullScreen(browser, base, errors) {
   await startUp(page);
   await waitForText(page, (t) => t.includes('Behavior: Orbit'), 'the status page');
   await sleep(500);
-  const altEnter = async () => {
-    await page.keyboard.down('AltLeft');
-    await page.keyboard.down('Enter');
-    await sleep(200);
-    await page.keyboard.up('Enter');
-    await page.keyboard.up('AltLeft');
-  };
+  const altEnter = () => pressAltEnter(page);
   await altEnter();
   await waitFor(page, () => document.fullscreenElement !== null && Module.windowFullScreen, 'full screen', 10000);
   await page.evaluate(() => document.exitFullscreen());

@@ -14,7 +14,7 @@ const fs = require('fs');
 const path = require('path');
 const { withServedPage, stageViewport } = require('./chromium');
 const { check, sleep, waitFor, firstText, latestText, waitForText, position, distance, messageShown, checkNoErrors,
-        openPage, runChecks } = require('./page_checks');
+        openPage, runChecks, pressAltEnter } = require('./page_checks');
 const { PNG } = require('pngjs');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -184,14 +184,7 @@ runChecks(async () => {
     check(true, 'P switches the floor to parallax normal mapping');
 
     // Alt+Enter: full screen through the browser's Fullscreen API.
-    // The browser grants full screen only inside an input event's handler: SDL
-    // asks for it at the next one after the program's request, here the keys'
-    // release, held as long as a hand holds them.
-    await page.keyboard.down('AltLeft');
-    await page.keyboard.down('Enter');
-    await sleep(200);
-    await page.keyboard.up('Enter');
-    await page.keyboard.up('AltLeft');
+    await pressAltEnter(page);
     await waitFor(page, () => document.fullscreenElement !== null, 'full screen', 10000);
     await sleep(500);
     await page.screenshot({ path: path.join(outputDir, 'full_screen.png') });
