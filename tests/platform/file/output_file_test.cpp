@@ -27,7 +27,12 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_FALSE(folder_.empty()) << "no scratch folder"; }
+    void SetUp() override {
+        // What other cases of the program fixed and protected: a protected
+        // file's identity may come back as one of this case's new files.
+        forgetOutputTargets();
+        ASSERT_FALSE(folder_.empty()) << "no scratch folder";
+    }
 
     std::string path(const char* name) const { return (folder_ / name).string(); }
 
