@@ -1,8 +1,11 @@
 #include "screen_image.h"
 
+#include "tests/support/scratch_folder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
@@ -62,7 +65,16 @@ std::optional<ScreenImage> readImage(const std::string& path) {
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0) {
         return readPpm(path);
     }
-    const std::string ppm = path + ".ppm";
+    // The converted copy goes to the program's scratch folder, never beside
+    // the picture: programs that read one reference side by side would meet.
+    static int conversions = 0;
+    const std::filesystem::path& scratch = programScratchFolder();
+    if (scratch.empty()) {
+        return std::nullopt;
+    }
+    const std::string ppm = (scratch / (std::to_string(++conversions) + "-" +
+                                        std::filesystem::path(path).filename().string() + ".ppm"))
+                                .string();
     if (!convertImage(path, ppm)) {
         return std::nullopt;
     }
