@@ -72,14 +72,18 @@ install_missing() {
 }
 
 # The Windows build: the third-party libraries (kept between runs outside the
-# clone), the program, and its zip and installer in build/windows.
+# clone), the program, and its zip and installer in build/windows. BUILD can
+# be windows-test: the same program with the tests beside it, packaged into
+# build/windows all the same, so the tests' run compiles the program once.
 build_windows() {
-    local prefix
+    local preset=${1:-windows} prefix
     prefix=$(bash "$root/tools/third_party/build.sh" x86_64-w64-mingw32 | tail -n1) || return 1
     export VANTOREL_THIRD_PARTY_PREFIX=$prefix
-    build_preset windows || return 1
+    build_preset "$preset" || return 1
+    mkdir -p build/windows || return 1
     rm -f build/windows/vantorel-*-win64.zip build/windows/vantorel-*-win64-setup.exe
-    (cd build/windows && cpack >/dev/null) || return 1
+    (cd "build/$preset" && cpack -B "$root/build/windows" >/dev/null) || return 1
+    rm -rf build/windows/_CPack_Packages
     say "made $(ls build/windows/vantorel-*-win64.zip) and $(ls build/windows/vantorel-*-win64-setup.exe)"
 }
 
@@ -88,8 +92,7 @@ build_windows() {
 # private Xvfb screens (the windows-e2e test preset), both on the one wine
 # prefix of the Windows passes with a private home (wine_environment).
 test_windows() {
-    build_windows || return 1
-    build_preset windows-test || return 1
+    build_windows windows-test || return 1
     local status=0
     # In a subshell: the private home stays out of the passes after this one.
     (
@@ -150,16 +153,19 @@ build_web() {
     prefix=$(bash "$root/tools/third_party/build.sh" wasm32-emscripten | tail -n1) || return 1
     export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
     cmake --preset web -DVANTOREL_THIRD_PARTY_PREFIX="$prefix" >/dev/null || return 1
-    cmake --build --preset web -j "$(nproc)" || return 1
-    web_prefix=$prefix
+    cmake --build --preset web -j "$(nproc)"
 }
 
 # The browser's tests: the logic and fake-based suites under node, then the
 # page in headless Chromium (puppeteer-core and pngjs from npm, into the build
-# folder, as tests/web/package-lock.json pins them).
+# folder, as tests/web/package-lock.json pins them). The web-test build makes
+# the page beside the tests, from the same objects, so the page is compiled
+# once.
 test_web() {
-    build_web || return 1
-    cmake --preset web-test -DVANTOREL_THIRD_PARTY_PREFIX="$web_prefix" >/dev/null || return 1
+    local prefix
+    prefix=$(bash "$root/tools/third_party/build.sh" wasm32-emscripten | tail -n1) || return 1
+    export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+    cmake --preset web-test -DVANTOREL_THIRD_PARTY_PREFIX="$prefix" >/dev/null || return 1
     cmake --build --preset web-test -j "$(nproc)" || return 1
     install_web_node_modules || return 1
     ctest --preset web-test -j "$(nproc)"

@@ -63,6 +63,10 @@ function(vantorel_add_test)
   vantorel_keep_this_targets_files(T_SOURCES)
   add_executable(${T_NAME} ${T_SOURCES})
   vantorel_warnings(${T_NAME})
+  if(EMSCRIPTEN)
+    # Under node, with the real file system (NODERAWFS) and the exit code of main.
+    target_link_options(${T_NAME} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+  endif()
   # The program's layers top down, ahead of the platform implementation they call.
   list(TRANSFORM T_LIBS REPLACE "^vantorel_program$" "${VANTOREL_PROGRAM_LIBRARIES}")
   # Every test may make its files in a ScratchFolder (tests/support).

@@ -29,10 +29,10 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1)
 
 if(BUILD_TESTING)
-  # GoogleTest built for the browser by the same script; the tests run under
-  # node with the real file system (NODERAWFS), from the repository root as on
-  # the desktop.
+  # GoogleTest built for the browser by the same script. The tests run under
+  # node with the real file system, from the repository root as on the desktop
+  # (vantorel_add_test links them so); the page built beside them is the
+  # web build's own.
   list(APPEND CMAKE_FIND_ROOT_PATH ${VANTOREL_THIRD_PARTY_PREFIX})
   find_package(GTest REQUIRED)
-  add_link_options(-sNODERAWFS=1 -sEXIT_RUNTIME=1)
 endif()
