@@ -93,6 +93,11 @@ build_windows() {
 # prefix of the Windows passes with a private home (wine_environment).
 test_windows() {
     build_windows windows-test || return 1
+    run_windows_tests
+}
+
+# The Windows passes on what build_windows windows-test made.
+run_windows_tests() {
     local status=0
     # In a subshell: the private home stays out of the passes after this one.
     (
@@ -162,13 +167,17 @@ build_web() {
 # the page beside the tests, from the same objects, so the page is compiled
 # once.
 test_web() {
+    build_web_tests || return 1
+    ctest --preset web-test -j "$(nproc)"
+}
+
+build_web_tests() {
     local prefix
     prefix=$(bash "$root/tools/third_party/build.sh" wasm32-emscripten | tail -n1) || return 1
     export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
     cmake --preset web-test -DVANTOREL_THIRD_PARTY_PREFIX="$prefix" >/dev/null || return 1
     cmake --build --preset web-test -j "$(nproc)" || return 1
-    install_web_node_modules || return 1
-    ctest --preset web-test -j "$(nproc)"
+    install_web_node_modules
 }
 
 # puppeteer-core, pngjs and lighthouse into build/web-test/node_modules, as
@@ -190,57 +199,125 @@ own_processors() {
 # "3,4,5" from the ids given.
 processor_list() { local IFS=,; echo "$*"; }
 
-# Runs a command with the processors given (a list for taskset -c).
-on_processors() {
-    local processors=$1
-    shift
-    (taskset -cp "$processors" "$BASHPID" >/dev/null && "$@")
-}
-
-# The test passes after the builds: the default tests, then every default
-# test program but the end-to-end ones with all its cases in one process,
-# shuffled, three times (tools/run_shuffled.sh), the sanitizer tests
-# (not the end-to-end ones), the fuzzers for 20 s each and two minutes of
-# random use of the sanitizer build with its memory watched, then the browser
-# build's tests. With nine
-# processors or more, the sanitizer tests run on three of their own, under an
-# Xvfb of their own, beside the default tests on the rest (each pass's longest
-# test, the thousand GL resets, mostly waits on the X server); with fewer, one
-# after the other. The soak comes last, alone on every processor: its memory
-# curve wants a fast program (on three processors the sanitizer build's
-# allocator is still filling its quarantine after two minutes). Fails when
-# any pass fails.
+# The test passes after the builds: the default tests; every default test
+# program but the end-to-end ones with all its cases in one process,
+# shuffled, three times (tools/run_shuffled.sh); the sanitizer tests (not the
+# end-to-end ones); the fuzzers for 20 s each; two minutes of random use of
+# the sanitizer build with its memory watched (the soak); the Windows passes
+# under wine and the browser build's tests. With fewer than nine processors
+# they run one after the other. With more, most of them wait on an X server,
+# wine or a browser rather than compute, so they run side by side in lanes,
+# each on processors of its own, each display test on a private Xvfb screen.
+# Fails when any pass fails.
 run_test_passes() {
-    local processors failed=()
+    local processors
     mapfile -t processors < <(own_processors)
     if [ ${#processors[@]} -lt 9 ]; then
-        with_display ctest --preset default -j "$(nproc)" || failed+=(default)
-        with_display bash "$root/tools/run_shuffled.sh" build/default || failed+=(shuffled)
-        with_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
+        run_test_passes_in_turn
     else
-        local asan_on default_on asan_pid
-        asan_on=$(processor_list "${processors[@]:0:3}")
-        default_on=$(processor_list "${processors[@]:3}")
-        say "side by side: the default tests on processors $default_on, the sanitizer tests on $asan_on"
-        on_processors "$asan_on" xvfb-run -a -s "-screen 0 1920x1080x24" \
-            ctest --preset asan-ubsan -j 3 >"$root/build/asan-ubsan/tests.log" 2>&1 &
-        asan_pid=$!
-        on_processors "$default_on" with_display ctest --preset default -j $((${#processors[@]} - 3)) ||
-            failed+=(default)
-        on_processors "$default_on" with_display bash "$root/tools/run_shuffled.sh" build/default \
-            $((${#processors[@]} - 3)) || failed+=(shuffled)
-        wait "$asan_pid" || failed+=(asan-ubsan)
-        say "the sanitizer tests (build/asan-ubsan/tests.log):"
-        cat "$root/build/asan-ubsan/tests.log"
+        run_test_passes_in_lanes "${processors[@]}"
     fi
+}
+
+run_test_passes_in_turn() {
+    local failed=()
+    with_display ctest --preset default -j "$(nproc)" || failed+=(default)
+    with_display bash "$root/tools/run_shuffled.sh" build/default || failed+=(shuffled)
+    with_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
     ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
     run_soak asan-ubsan 2 || failed+=(soak)
     test_windows || failed+=(windows)
     test_web || failed+=(web)
-    if [ ${#failed[@]} -gt 0 ]; then
-        say "failed: ${failed[*]}"
-        return 1
-    fi
+    report_failed_passes "${failed[@]}"
+}
+
+report_failed_passes() {
+    [ $# -eq 0 ] && return 0
+    say "failed: $*"
+    return 1
+}
+
+# The lanes, in two rounds (PROCESSORS: the ids this process may use).
+# First, the default tests on all but three processors (their end-to-end
+# tests ask CTest for processors of their own, and the thousand GL resets
+# wait on the X server), beside the sanitizer tests, the fuzzers and then the
+# shuffled run on the other three. Then the soak on six processors (its
+# memory curve wants a fast program: on three, the sanitizer build's
+# allocator is still filling its quarantine after two minutes), beside the
+# Windows passes on two (their end-to-end tests run one at a time) and the
+# browser's on the rest.
+run_test_passes_in_lanes() {
+    local processors=("$@") count=$#
+    local lanes=$root/build/lanes
+    rm -rf "$lanes" && mkdir -p "$lanes" || return 1
+    local three rest
+    three=$(processor_list "${processors[@]:0:3}")
+    rest=$(processor_list "${processors[@]:3}")
+    say "lanes: the default tests on processors $rest; the sanitizer tests, the fuzzers and the shuffled run on $three"
+    start_lane "$lanes" sanitizer "$three" lane_sanitizer_fuzz_shuffled
+    sleep 2 # each lane's xvfb-run -a has taken its screen number before the next looks
+    start_lane "$lanes" default "$rest" lane_default_tests $((count - 3))
+    wait_for_lanes "$lanes" sanitizer default
+    local six windows web
+    six=$(processor_list "${processors[@]:0:6}")
+    windows=$(processor_list "${processors[@]:6:2}")
+    web=$(processor_list "${processors[@]:8}")
+    say "lanes: the soak on processors $six; the Windows passes on $windows; the browser's on $web"
+    start_lane "$lanes" soak "$six" run_soak asan-ubsan 2
+    start_lane "$lanes" windows "$windows" run_windows_tests
+    start_lane "$lanes" web "$web" ctest --preset web-test -j $((count - 8))
+    wait_for_lanes "$lanes" soak windows web
+    local failed=()
+    mapfile -t failed < <(cat "$lanes"/*.failed 2>/dev/null)
+    report_failed_passes "${failed[@]}"
+}
+
+# Starts a lane in the background: NAME's command on PROCESSORS, its output in
+# LANES/NAME.log, and the names of the passes that failed in LANES/NAME.failed
+# (the command may name them there itself, through LANE_FAILED; if it fails
+# without, the lane's name stands for them).
+start_lane() {
+    local lanes=$1 name=$2 on=$3
+    shift 3
+    (
+        export LANE_FAILED=$lanes/$name.failed
+        # nproc and ctest's -j inside the lane count its own processors.
+        taskset -cp "$on" "$BASHPID" >/dev/null || exit 1
+        if ! "$@" >"$lanes/$name.log" 2>&1; then
+            [ -s "$LANE_FAILED" ] || echo "$name" >>"$LANE_FAILED"
+        fi
+    ) &
+    echo $! >"$lanes/$name.pid"
+}
+
+# Waits for each named lane, then shows its output in the order named.
+wait_for_lanes() {
+    local lanes=$1 name
+    shift
+    for name in "$@"; do
+        wait "$(cat "$lanes/$name.pid")" || true
+        say "lane $name ($lanes/$name.log):"
+        cat "$lanes/$name.log"
+    done
+}
+
+# A private Xvfb screen for a lane's command, whatever DISPLAY says: lanes
+# side by side must not share the focus of one screen.
+on_private_display() {
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+}
+
+lane_default_tests() {
+    on_private_display ctest --preset default -j "$1"
+}
+
+lane_sanitizer_fuzz_shuffled() {
+    local status=0
+    on_private_display ctest --preset asan-ubsan -j 3 || { echo asan-ubsan >>"$LANE_FAILED"; status=1; }
+    ctest --preset fuzz -j 3 || { echo fuzz >>"$LANE_FAILED"; status=1; }
+    on_private_display bash "$root/tools/run_shuffled.sh" build/default 3 ||
+        { echo shuffled >>"$LANE_FAILED"; status=1; }
+    return "$status"
 }
 
 # Running and packaging need only the run packages; every other mode (the
@@ -298,6 +375,8 @@ test)
         build_preset asan-ubsan
         cmake --preset fuzz >/dev/null
         cmake --build --preset fuzz -j "$(nproc)"
+        build_windows windows-test
+        build_web_tests
         run_test_passes
     fi
     ;;

@@ -157,13 +157,18 @@ async function overlayKeys(page) {
     await waitForText(page, (t) => t.includes(shows), what);
     check(true, 'the overlay\'s ' + code.slice(-1) + ' shows ' + what);
   }
-  // The pad's W held for a while: forwards, then still once it is let go.
+  // The pad's W held until the camera has moved forwards: on a loaded machine
+  // a frame can outlast a quick touch, and the program reads the keys once a
+  // frame.
   const box = await (await page.$('#touch-overlay button[data-key="KeyW"]')).boundingBox();
   const before = position(await latestText(page));
   await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
-  await sleep(600);
-  await page.touchscreen.touchEnd();
-  const text = await waitForText(page, (t) => distance(position(t), before) > 0.1, 'the pad to move');
+  let text;
+  try {
+    text = await waitForText(page, (t) => distance(position(t), before) > 0.1, 'the pad to move');
+  } finally {
+    await page.touchscreen.touchEnd();
+  }
   check(true, 'holding the pad\'s W moves forwards (' + before + ' to ' + position(text) + ')');
 }
 
