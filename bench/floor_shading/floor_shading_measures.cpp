@@ -32,6 +32,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -156,15 +157,39 @@ bool useFloorEffect(const std::string& path) {
     }
 }
 
-// The effect file with PARALLAX_REFERENCE defined ahead of it, in folder.
-std::string referenceVariant(const std::filesystem::path& folder, int mode) {
+// A pass's setting for each sample shaded on its own (Content/Shaders/README.md).
+constexpr std::string_view perSampleSetting = "sampleShading = true;";
+
+// A copy of the content's floor effect in folder as name.fx, with prefix put
+// ahead of it and its passes shaded once per pixel: the reference and the
+// picture where the GL has no per-sample shading. Empty when it cannot be written.
+std::string effectVariant(const std::filesystem::path& folder, const std::string& name,
+                          const std::string& prefix) {
     std::ifstream in(content_list::floorEffect, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string text = read.str();
+    for (std::size_t at = text.find(perSampleSetting); at != std::string::npos;
+         at = text.find(perSampleSetting, at)) {
+        text.replace(at, perSampleSetting.size(), "sampleShading = false;");
+    }
+    const std::string path = (folder / (name + ".fx")).string();
+    std::ofstream out(path, std::ios::binary);
+    out << prefix << text;
+    return out.good() && in.good() ? path : std::string();
+}
+
+bool asksForSampleShading(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    const std::string path = (folder / ("reference_" + std::to_string(mode) + ".fx")).string();
-    std::ofstream out(path, std::ios::binary);
-    out << "#define PARALLAX_REFERENCE " << mode << "\n" << text.str();
-    return out.good() && in.good() ? path : std::string();
+    return text.str().find(perSampleSetting) != std::string::npos;
+}
+
+// The effect with PARALLAX_REFERENCE defined ahead of it.
+std::string referenceVariant(const std::filesystem::path& folder, int mode) {
+    return effectVariant(folder, "reference_" + std::to_string(mode),
+                         "#define PARALLAX_REFERENCE " + std::to_string(mode) + "\n");
 }
 
 // Pixels within 2 pixels (either way) of a silhouette of the height field: where
@@ -265,14 +290,20 @@ alternatedFrameCosts(scene_poses::Scene& scene, const std::vector<Variant>& vari
     return best;
 }
 
-int measureEdges(scene_poses::Scene& scene, const std::vector<Variant>& variants,
+int measureEdges(scene_poses::Scene& scene, std::vector<Variant> variants,
                  const std::string& shots) {
     ScratchFolder folder("vantorel-floor-edges");
     const std::string reference = referenceVariant(folder.path(), 1);
     const std::string marker = referenceVariant(folder.path(), 2);
-    if (folder.path().empty() || reference.empty() || marker.empty()) {
+    const std::string perPixel = effectVariant(folder.path(), "per_pixel", "");
+    if (folder.path().empty() || reference.empty() || marker.empty() || perPixel.empty()) {
         std::fprintf(stderr, "no scratch folder for the reference effects\n");
         return 1;
+    }
+    // Where the content asks for each sample shaded on its own: also as drawn
+    // where the GL cannot (WebGL 2).
+    if (asksForSampleShading(content_list::floorEffect)) {
+        variants.push_back({variants.back().name + "_per_pixel", perPixel});
     }
     std::vector<EdgePose> poses = edgePoses();
     if (!useFloorEffect(marker)) {

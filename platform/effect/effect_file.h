@@ -51,6 +51,9 @@ struct EffectPass {
     bool depthTest = true;
     bool depthWrite = true;
     EffectBlend blend = EffectBlend::None;
+    // Each sample of a multisampled back buffer shaded on its own, where the
+    // context can; the stages then see SAMPLE_SHADING defined as 1, else 0.
+    bool sampleShading = false;
     int line = 0;
 };
 
@@ -90,12 +93,22 @@ enum class ShaderStage : std::uint8_t { Vertex, Fragment };
 // Lines the stage source puts before the file's first line.
 inline constexpr int stageHeaderLines = 1;
 
+// What the context does for a pass beyond the file's text.
+struct StageContext {
+    // Converts the vertex stage's 0..1 clip depth to OpenGL's -1..1 (where the
+    // context cannot change its clip convention).
+    bool remapDepth = false;
+    // The pass asked for sample shading and the context does it.
+    bool sampleShading = false;
+};
+
 // The complete GLSL of one stage of a pass: "#version 330 core", the stage's
-// body, and a main that calls the pass's function. remapDepth converts the
-// vertex stage's 0..1 clip depth to OpenGL's -1..1 (where the context cannot
-// change its clip convention).
+// body, and a main that calls the pass's function. A pass that asks for
+// sample shading also gets SAMPLE_SHADING defined (1 where context does it, 0
+// otherwise) ahead of the body, with the body's lines still counted from
+// 1 + stageHeaderLines.
 std::string buildStageSource(const EffectFile& effect, const EffectPass& pass, ShaderStage stage,
-                             bool remapDepth);
+                             StageContext context);
 
 // Rewrites a GLSL compiler or linker log as "path(line): message" lines, one per
 // message. Lines are taken from the log's "0:LINE(COL)" or "0(LINE)" prefixes and

@@ -359,6 +359,10 @@ bool Parser::parsePass(EffectTechnique& technique) {
             const std::optional<bool> b = parseBool(v);
             valid = b.has_value();
             (k == "depthTest" ? pass.depthTest : pass.depthWrite) = b.value_or(true);
+        } else if (k == "sampleShading") {
+            const std::optional<bool> b = parseBool(v);
+            valid = b.has_value();
+            pass.sampleShading = b.value_or(false);
         } else if (k == "blend") {
             if (v == "none") {
                 pass.blend = EffectBlend::None;

@@ -14,6 +14,15 @@ void setClearDepth(float depth) {
     glClearDepth(depth);
 }
 
+void setSampleShading(bool perSample) {
+    if (perSample) {
+        glEnable(GL_SAMPLE_SHADING);
+        glMinSampleShading(1.0f);
+    } else {
+        glDisable(GL_SAMPLE_SHADING);
+    }
+}
+
 GLint d3dColorAttributeSize() {
     return GL_BGRA; // GL reads the bytes as B, G, R, A into r, g, b, a
 }

@@ -36,6 +36,10 @@ void setClearDepth(float depth) {
     glClearDepthf(depth);
 }
 
+void setSampleShading(bool) {
+    // ES 3.0 shades once per pixel; GlFeatures::sampleShading is false here.
+}
+
 GLint d3dColorAttributeSize() {
     return 0; // ES reads vertex bytes only as R, G, B, A
 }

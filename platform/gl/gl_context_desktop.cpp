@@ -90,6 +90,7 @@ GlFeatures readContextFeatures() {
     GLint samples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &samples);
     f.maxSamples = std::max(1, samples);
+    f.sampleShading = atLeast(f, 4, 0) || epoxy_has_gl_extension("GL_ARB_sample_shading");
     return f;
 }
 

@@ -415,7 +415,13 @@ void applyRasterState(GlDevice& device, const GlRasterState& state) {
             }
         }
     }
+    const bool sampleShading = state.sampleShading && device.glFeatures.sampleShading;
+    if (device.glFeatures.sampleShading && (!known || s.raster.sampleShading != sampleShading)) {
+        setSampleShading(sampleShading);
+        ++changes;
+    }
     s.raster = state;
+    s.raster.sampleShading = sampleShading;
     s.rasterKnown = true;
 }
 

@@ -70,6 +70,7 @@ struct GlFeatures {
     bool bptc = false;       // BC7 and its sRGB form (GL_ARB_texture_compression_bptc or 4.2)
     bool robustness = false; // glGetGraphicsResetStatus is available
     int maxSamples = 1;
+    bool sampleShading = false; // glMinSampleShading (GL 4.0 or GL_ARB_sample_shading)
 };
 const GlFeatures& features(const GlDevice& device);
 
@@ -110,6 +111,7 @@ struct GlRasterState {
     bool depthTest = true;
     bool depthWrite = true;
     GlBlend blend = GlBlend::None;
+    bool sampleShading = false; // every sample shaded on its own, where the context can
 };
 void applyRasterState(GlDevice& device, const GlRasterState& state);
 

@@ -68,6 +68,7 @@ GlRasterState rasterOf(const EffectPass& pass) {
     s.blend = pass.blend == EffectBlend::Alpha      ? GlBlend::Alpha
               : pass.blend == EffectBlend::Additive ? GlBlend::Additive
                                                     : GlBlend::None;
+    s.sampleShading = pass.sampleShading;
     return s;
 }
 
@@ -329,7 +330,8 @@ GLuint GlEffect::compile(GLenum stage, const EffectPass& pass, std::string* erro
     const bool vertex = stage == GL_VERTEX_SHADER;
     const std::string source = sourceForContext(
         buildStageSource(file_, pass, vertex ? ShaderStage::Vertex : ShaderStage::Fragment,
-                         !features(device_).clipControl));
+                         {.remapDepth = !features(device_).clipControl,
+                          .sampleShading = features(device_).sampleShading}));
     const GLuint shader = createGlShader(stage);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);

@@ -56,6 +56,10 @@ void bindFragmentOutput(GLuint program, const char* name);
 // the two formats the same).
 GLenum backBufferColorFormat();
 void setClearDepth(float depth);
+// Shades every sample of a multisampled target on its own (its inputs taken at
+// the sample's position), or once per pixel. Called only where the context
+// can (GlFeatures::sampleShading; never on ES 3.0).
+void setSampleShading(bool perSample);
 // The size argument of glVertexAttribPointer for a D3DCOLOR element (its bytes
 // are B, G, R, A in memory), or 0 where the context cannot read that order.
 GLint d3dColorAttributeSize();

@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parseEffect(text, effect, errors)) {
         for (const EffectTechnique& technique : effect.techniques)
             for (const EffectPass& pass : technique.passes) {
-                buildStageSource(effect, pass, ShaderStage::Vertex, true);
-                buildStageSource(effect, pass, ShaderStage::Fragment, false);
+                buildStageSource(effect, pass, ShaderStage::Vertex,
+                                 {.remapDepth = true, .sampleShading = true});
+                buildStageSource(effect, pass, ShaderStage::Fragment, {});
             }
         for (const EffectParameter& p : effect.parameters)
             (void)findParameter(effect, p.name);

@@ -124,9 +124,11 @@ TEST(EffectParser, StageSourceCallsThePassFunctionAndRemapsDepthOnlyWhenAsked) {
     std::vector<EffectMessage> errors;
     ASSERT_TRUE(parseEffect(minimalEffect(), effect, errors));
     const EffectPass& pass = effect.techniques[0].passes[0];
-    const std::string vertex = buildStageSource(effect, pass, ShaderStage::Vertex, false);
-    const std::string remapped = buildStageSource(effect, pass, ShaderStage::Vertex, true);
-    const std::string fragment = buildStageSource(effect, pass, ShaderStage::Fragment, true);
+    const std::string vertex = buildStageSource(effect, pass, ShaderStage::Vertex, {});
+    const std::string remapped =
+        buildStageSource(effect, pass, ShaderStage::Vertex, {.remapDepth = true});
+    const std::string fragment =
+        buildStageSource(effect, pass, ShaderStage::Fragment, {.remapDepth = true});
     EXPECT_EQ(vertex.rfind("#version 330 core\n", 0), 0u);
     EXPECT_NE(vertex.find("void main() {\n    vs();"), std::string::npos);
     EXPECT_NE(fragment.find("void main() {\n    fs();"), std::string::npos);
@@ -136,6 +138,33 @@ TEST(EffectParser, StageSourceCallsThePassFunctionAndRemapsDepthOnlyWhenAsked) {
     EXPECT_EQ(fragment.find("gl_Position.z ="), std::string::npos);
     // The file's line 1 is the source's line 1 + stageHeaderLines.
     EXPECT_EQ(lineOf(vertex, "uniform mat4 m;"), 1 + stageHeaderLines);
+    EXPECT_EQ(vertex.find("SAMPLE_SHADING"), std::string::npos) << "the pass did not ask";
+}
+
+TEST(EffectParser, StageSourceDefinesSampleShadingForAPassThatAsks) {
+    EffectFile effect;
+    std::vector<EffectMessage> errors;
+    ASSERT_TRUE(parseEffect(minimalEffect(), effect, errors));
+    EffectPass pass = effect.techniques[0].passes[0];
+    pass.sampleShading = true;
+    struct Case {
+        bool contextDoesIt;
+        const char* define;
+    };
+    const Case cases[] = {{true, "#define SAMPLE_SHADING 1\n"},
+                          {false, "#define SAMPLE_SHADING 0\n"}};
+    for (const Case& c : cases) {
+        for (const ShaderStage stage : {ShaderStage::Vertex, ShaderStage::Fragment}) {
+            const std::string source =
+                buildStageSource(effect, pass, stage, {.sampleShading = c.contextDoesIt});
+            // Right after the version line, then the body counted on from where
+            // it would start without the define.
+            const std::string header = std::string("#version 330 core\n") + c.define + "#line " +
+                                       std::to_string(1 + stageHeaderLines) + "\n";
+            EXPECT_EQ(source.rfind(header, 0), 0u) << source.substr(0, 80);
+            EXPECT_EQ(source.find("SAMPLE_SHADING", header.size()), std::string::npos);
+        }
+    }
 }
 
 TEST(EffectParser, FlattensNestedStructMembers) {
@@ -165,7 +194,8 @@ TEST(EffectParser, ReadsPassAndSamplerSettings) {
         "technique T {\n"
         "  pass First { vertex = vs; fragment = fs; cull = none; depthTest = false; depthWrite = "
         "false; blend = alpha; }\n"
-        "  pass Second { vertex = vs; fragment = fs; blend = additive; cull = cw; }\n"
+        "  pass Second { vertex = vs; fragment = fs; blend = additive; cull = cw; sampleShading = "
+        "true; }\n"
         "}\n";
     EffectFile effect;
     std::vector<EffectMessage> errors;
@@ -187,10 +217,12 @@ TEST(EffectParser, ReadsPassAndSamplerSettings) {
     EXPECT_FALSE(passes[0].depthTest);
     EXPECT_FALSE(passes[0].depthWrite);
     EXPECT_EQ(passes[0].blend, EffectBlend::Alpha);
+    EXPECT_FALSE(passes[0].sampleShading);
     EXPECT_EQ(passes[0].line, 8);
     EXPECT_EQ(passes[1].cull, EffectCull::Clockwise);
     EXPECT_TRUE(passes[1].depthTest);
     EXPECT_EQ(passes[1].blend, EffectBlend::Additive);
+    EXPECT_TRUE(passes[1].sampleShading);
 }
 
 TEST(EffectParser, AcceptsEverySemanticName) {
@@ -245,6 +277,7 @@ TEST(EffectParser, RefusesMalformedDeclarationsAtTheirLine) {
         {"uniform sampler2D t; sampler t {} sampler t {}", "declared twice"},
         {"technique T2 {pass P {vertex = vs; fragment = fs; culling = none;}}", "unknown pass setting"},
         {"technique T2 {pass P {vertex = vs; fragment = fs; cull = left;}}", "invalid value 'left'"},
+        {"technique T2 {pass P {vertex = vs; fragment = fs; sampleShading = 4;}}", "invalid value '4'"},
         {"technique T2 {pass P {vertex = vs; vertex = vs;}}", "set twice"},
         {"technique T2 {pass P {fragment = fs;}}", "no vertex function"},
         {"technique T2 {pass P {vertex = nothing; fragment = fs;}}", "'nothing' is not defined"},

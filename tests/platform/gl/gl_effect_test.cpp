@@ -2,6 +2,7 @@
 // (struct members included), refusals, CommitChanges inside a pass, device
 // loss, and the loader's error text.
 #include "gl_test_support.h"
+#include "platform/gl/gl_device_state.h"
 
 #include <set>
 #include <sstream>
@@ -190,6 +191,70 @@ TEST_F(GlEffectTest, CannotBeginBetweenLostAndReset) {
     EXPECT_EQ(effect_->End(), D3D_OK);
 }
 
+// Red: the share of the pixel's shaded points that lie in its right quarter
+// (0 when it is shaded once, at its centre; 1 of 4 samples when each is
+// shaded at its own position). Green: SAMPLE_SHADING as the pass sees it.
+// Blue: 1 for a pass that did not ask for it.
+const char* const sampleShadingEffect = R"(in vec3 position : POSITION;
+varying float column;
+out vec4 fragColor;
+void vs() { gl_Position = vec4(position, 1.0); column = (position.x * 0.5 + 0.5) * 160.0; }
+void fs() {
+    float right = step(0.75, fract(column));
+#ifdef SAMPLE_SHADING
+    fragColor = vec4(right, float(SAMPLE_SHADING), 0.0, 1.0);
+#else
+    fragColor = vec4(right, 0.0, 1.0, 1.0);
+#endif
+}
+technique PerSample { pass P { vertex = vs; fragment = fs; cull = none; sampleShading = true; } }
+technique PerPixel { pass P { vertex = vs; fragment = fs; cull = none; } }
+)";
+
+TEST_F(GlDeviceTest, ShadesEachSampleOnlyForAPassThatAsksWhereTheContextCan) {
+    createDevice(windowedParameters(160, 120, D3DMULTISAMPLE_4_SAMPLES));
+    ASSERT_TRUE(features(*gl_).sampleShading) << "Mesa's llvmpipe offers GL 4.5";
+    IDirect3DVertexDeclaration9* declaration = makeDeclaration(texturedElements);
+    IDirect3DVertexBuffer9* quad = makeVertexBuffer(fullScreenQuad);
+    struct Case {
+        bool contextCan;
+        const char* technique;
+        bool perSample;
+        Rgba defines; // green and blue as expected (red is the shading)
+    };
+    // The context that cannot comes first: the other leaves GL's sample
+    // shading on for as long as no pass asks it off.
+    const Case cases[] = {
+        {false, "PerSample", false, {0, 0, 0, 255}}, // as on ES 3.0
+        {false, "PerPixel", false, {0, 0, 255, 255}}, {true, "PerSample", true, {0, 255, 0, 255}},
+        {true, "PerPixel", false, {0, 0, 255, 255}}, // right after a pass that asked
+        {true, "PerSample", true, {0, 255, 0, 255}},
+    };
+    bool loadedFor = false;
+    ID3DXEffect* effect = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.technique) + (c.contextCan ? ", context can" : ", cannot"));
+        if (effect == nullptr || loadedFor != c.contextCan) {
+            gl_->glFeatures.sampleShading = c.contextCan;
+            effect = loadEffect(c.contextCan ? "per_sample" : "per_pixel", sampleShadingEffect);
+            ASSERT_NE(effect, nullptr);
+            loadedFor = c.contextCan;
+        }
+        clear();
+        draw(effect, c.technique, declaration, quad, sizeof(TexturedVertex), 2);
+        readBack();
+        const Rgba p = pixel(80, 60);
+        if (c.perSample) {
+            EXPECT_GT(p.r, 32) << p;
+            EXPECT_LT(p.r, 96) << p;
+        } else {
+            EXPECT_EQ(p.r, 0) << p;
+        }
+        EXPECT_TRUE(near(p, {p.r, c.defines.g, c.defines.b, 255})) << p;
+    }
+    gl_->glFeatures.sampleShading = true;
+}
+
 // Loads a file and returns the result with the errors buffer's text.
 std::pair<HRESULT, std::string> load(IDirect3DDevice9* device, const std::string& path,
                                      ID3DXEffect** effect) {
@@ -218,8 +283,17 @@ TEST_F(GlDeviceTest, ReportsCompileAndParseErrorsAsPathLineMessage) {
     compileError.replace(compileError.find("fragColor = light.color"), 9, "fragColour");
     std::string typeError = valid;
     typeError.replace(typeError.find("vec4(position.xy + offset"), 4, "vec3");
+    // The same with every pass shaded per sample: SAMPLE_SHADING's lines ahead
+    // of the body leave the file's lines where they were.
+    std::string perSample = compileError;
+    const std::string ask = "sampleShading = true; ";
+    for (std::size_t at = perSample.find("cull = none;"); at != std::string::npos;
+         at = perSample.find("cull = none;", at + ask.size() + 1)) {
+        perSample.insert(at, ask);
+    }
     const Case cases[] = {
         {"undeclared", compileError, 11, "fragColour"},
+        {"undeclared_per_sample", perSample, 11, "fragColour"},
         {"type", typeError, 10, ""},
         {"parse", "uniform float x;\nin vec3 p : NOWHERE;\n", 2, "unknown semantic 'NOWHERE'"},
     };
