@@ -96,7 +96,9 @@ test_windows() {
         wine_environment "$root"
         start_persistent_wine_server || exit 1
         ctest --preset windows-test -j "$(nproc)" || status=1
+        # Ended, not ending, when the end-to-end tests start their own.
         wineserver -k || true
+        wineserver -w
         exit "$status"
     ) || status=1
     with_display ctest --preset windows-e2e || status=1
@@ -108,12 +110,16 @@ test_windows() {
 # services started under it here, with their output going nowhere. A server
 # of wine's own ends a few seconds after its last program; the next test then
 # starts a new one and the services with it, and they keep that test's output
-# pipe open: CTest waits for them until its timeout. So a server still running
-# on the prefix (the one that made a new prefix, which outlives wineboot by a
-# few seconds, or one left by an earlier run) is ended first, as
-# `wineserver -p` cannot start beside it, and a failure to start is an error.
+# pipe open: CTest waits for them until its timeout. `wineserver -p` cannot
+# start beside a server still running on the prefix: the one that made a new
+# prefix outlives wineboot by a few seconds (and writes the registry as it
+# ends), so it is waited for; one left by an earlier run is ended. A failure
+# to start is an error.
 start_persistent_wine_server() {
-    [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wine wineboot --init >/dev/null 2>&1
+        wineserver -w
+    fi
     wineserver -k 2>/dev/null || true
     wineserver -w
     if ! wineserver -p; then
