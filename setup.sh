@@ -101,6 +101,10 @@ test_windows() {
         wineserver -w
         exit "$status"
     ) || status=1
+    # One at a time, though each has an Xvfb of its own: they share the one
+    # prefix, where the installer's cases install into the same Program Files
+    # folder and registry key, and a case that ends a stuck program ends the
+    # wine server with every program on it.
     with_display ctest --preset windows-e2e || status=1
     return "$status"
 }
