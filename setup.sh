@@ -102,19 +102,43 @@ run_windows_tests() {
     # In a subshell: the private home stays out of the passes after this one.
     (
         wine_environment "$root"
-        [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
-        # One wine server for the whole run, so each test's start is short,
-        # and the prefix's services started under it here, with their output
-        # going nowhere: started by a test's discovery instead, they would keep
-        # its output pipe open, and CTest would wait for them until its timeout.
-        wineserver -p 30
-        wine wineboot --init >/dev/null 2>&1
+        start_persistent_wine_server || exit 1
         ctest --preset windows-test -j "$(nproc)" || status=1
+        # Ended, not ending, when the end-to-end tests start their own.
         wineserver -k || true
+        wineserver -w
         exit "$status"
     ) || status=1
+    # One at a time, though each has an Xvfb of its own: they share the one
+    # prefix, where the installer's cases install into the same Program Files
+    # folder and registry key, and a case that ends a stuck program ends the
+    # wine server with every program on it.
     with_display ctest --preset windows-e2e || status=1
     return "$status"
+}
+
+# One wine server for the whole run of the Windows tests (ended by the
+# caller's `wineserver -k`), so each test's start is short, and the prefix's
+# services started under it here, with their output going nowhere. A server
+# of wine's own ends a few seconds after its last program; the next test then
+# starts a new one and the services with it, and they keep that test's output
+# pipe open: CTest waits for them until its timeout. `wineserver -p` cannot
+# start beside a server still running on the prefix: the one that made a new
+# prefix outlives wineboot by a few seconds (and writes the registry as it
+# ends), so it is waited for; one left by an earlier run is ended. A failure
+# to start is an error.
+start_persistent_wine_server() {
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wine wineboot --init >/dev/null 2>&1
+        wineserver -w
+    fi
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    if ! wineserver -p; then
+        say "could not start a wine server for $WINEPREFIX"
+        return 1
+    fi
+    wine wineboot --init >/dev/null 2>&1
 }
 
 build_preset() {

@@ -570,8 +570,11 @@ bool Program::windowScreenshot(const std::string& path) const {
         return area && runCommand(display_, {"import", "-window", "root", "-crop", crop, "+repage",
                                              path}) == 0;
     }
-    return window_ != 0 &&
-           runCommand(display_, {"import", "-window", std::to_string(window_), path}) == 0;
+    // Bounded: for a window that has gone (the program ended meanwhile) import
+    // says so, then waits without end; the caller wants a failure it can
+    // explain with the program's output.
+    return window_ != 0 && runCommand(display_, {"timeout", "60", "import", "-window",
+                                                 std::to_string(window_), path}) == 0;
 }
 
 bool Program::close() {

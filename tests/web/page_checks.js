@@ -126,5 +126,20 @@ async function pressAltEnter(page) {
   await page.keyboard.up('AltLeft');
 }
 
+// A movement key, pad button or gesture held as a hand holds it: from
+// press() until the status page shows the camera moved, then release(). A
+// fixed hold can end before the next frame on a loaded machine, and a key that
+// goes down and up between two frames is never seen held. Returns the text
+// that showed the move.
+async function holdUntilMoved(page, before, press, release, what) {
+  await press();
+  try {
+    return await waitForText(page, (t) => position(t) && distance(position(t), before) > 0.1, what);
+  } finally {
+    await release();
+  }
+}
+
 module.exports = { failures, check, sleep, waitFor, firstFramePresented, firstText, latestText, waitForText,
-                   position, distance, messageShown, openPage, checkNoErrors, runChecks, pressAltEnter };
+                   position, distance, messageShown, openPage, checkNoErrors, runChecks, pressAltEnter,
+                   holdUntilMoved };

@@ -14,7 +14,7 @@ const fs = require('fs');
 const path = require('path');
 const { withServedPage, stageViewport } = require('./chromium');
 const { check, sleep, waitFor, firstText, latestText, waitForText, position, distance, messageShown, checkNoErrors,
-        openPage, runChecks, pressAltEnter } = require('./page_checks');
+        openPage, runChecks, pressAltEnter, holdUntilMoved } = require('./page_checks');
 const { PNG } = require('pngjs');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -167,10 +167,8 @@ runChecks(async () => {
     await page.keyboard.press('Digit1');
     await waitForText(page, (t) => t.includes('Behavior: First Person'), 'First Person');
     before = position(await latestText(page));
-    await page.keyboard.down('KeyW');
-    await sleep(600);
-    await page.keyboard.up('KeyW');
-    text = await waitForText(page, (t) => position(t) && distance(position(t), before) > 0.1, 'W to move');
+    text = await holdUntilMoved(page, before, () => page.keyboard.down('KeyW'),
+                                () => page.keyboard.up('KeyW'), 'W to move');
     check(true, 'W moves the camera (' + before + ' to ' + position(text) + ')');
 
     // P: parallax, pictured in Orbit, where the ship stands on the lit floor

@@ -11,7 +11,7 @@ const fs = require('fs');
 const path = require('path');
 const { withServedPage } = require('./chromium');
 const { check, sleep, firstFramePresented, firstText, latestText, waitForText, position, distance, openPage,
-        checkNoErrors, runChecks } = require('./page_checks');
+        checkNoErrors, runChecks, holdUntilMoved } = require('./page_checks');
 
 const [pageDir, outputDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!pageDir || !outputDir) {
@@ -128,10 +128,8 @@ async function gestures(page, client) {
   for (let i = 1; i <= 6; ++i) {
     dragSteps.push([[x - 40, y - 15 * i], [x + 40, y - 15 * i]]);
   }
-  await touch(client, dragSteps);
-  await sleep(600);
-  await touch(client, [[[x - 40, y - 90]], []]);
-  text = await waitForText(page, (t) => distance(position(t), before) > 0.1, 'two fingers to move');
+  text = await holdUntilMoved(page, before, () => touch(client, dragSteps),
+                              () => touch(client, [[[x - 40, y - 90]], []]), 'two fingers to move');
   await sleep(300);
   const after = position(await latestText(page));
   await sleep(300);
@@ -157,18 +155,13 @@ async function overlayKeys(page) {
     await waitForText(page, (t) => t.includes(shows), what);
     check(true, 'the overlay\'s ' + code.slice(-1) + ' shows ' + what);
   }
-  // The pad's W held until the camera has moved forwards: on a loaded machine
-  // a frame can outlast a quick touch, and the program reads the keys once a
-  // frame.
+  // The pad's W held for a while: forwards, then still once it is let go.
   const box = await (await page.$('#touch-overlay button[data-key="KeyW"]')).boundingBox();
   const before = position(await latestText(page));
-  await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
-  let text;
-  try {
-    text = await waitForText(page, (t) => distance(position(t), before) > 0.1, 'the pad to move');
-  } finally {
-    await page.touchscreen.touchEnd();
-  }
+  const text = await holdUntilMoved(page, before,
+                                    () => page.touchscreen.touchStart(box.x + box.width / 2,
+                                                                      box.y + box.height / 2),
+                                    () => page.touchscreen.touchEnd(), 'the pad to move');
   check(true, 'holding the pad\'s W moves forwards (' + before + ' to ' + position(text) + ')');
 }
 

@@ -164,7 +164,7 @@ TEST_F(WindowsProgram, DrawsTheLinuxStartUpPictureThenHelpAndEndsOnEscape) {
     program.focusProgram();
     e2e::pause(3.0);
     const auto startUp = shoot(program, "startup.png");
-    ASSERT_TRUE(startUp.has_value());
+    ASSERT_TRUE(startUp.has_value()) << program.output();
     const sceneimage::ScreenImage linux = reference("startup.png");
     ASSERT_EQ(startUp->width(), linux.width());
     ASSERT_EQ(startUp->height(), linux.height());
@@ -178,7 +178,7 @@ TEST_F(WindowsProgram, DrawsTheLinuxStartUpPictureThenHelpAndEndsOnEscape) {
     ASSERT_TRUE(program.press("h", 0.5));
     e2e::pause(1.5);
     const auto help = shoot(program, "help.png");
-    ASSERT_TRUE(help.has_value());
+    ASSERT_TRUE(help.has_value()) << program.output();
     const Difference helpPage = differenceOutside(*help, reference("help.png"), frameRateLine);
     std::printf("help page against the Linux picture: %.3f %% of the pixels differ, mean %.3f\n",
                 helpPage.differingPercent, helpPage.meanChannelDifference);
@@ -197,13 +197,13 @@ TEST_F(WindowsProgram, ABehaviourKeyAndTheMouseChangeTheView) {
     program.focusProgram();
     e2e::pause(2.0);
     const auto orbit = shoot(program, "orbit.png");
-    ASSERT_TRUE(orbit.has_value());
+    ASSERT_TRUE(orbit.has_value()) << program.output();
     EXPECT_GT(sceneimage::countPixels(*orbit, orbit->whole(), sceneimage::isShipColour), 500);
 
     ASSERT_TRUE(program.press("1", 0.5));
     e2e::pause(1.0);
     const auto firstPerson = shoot(program, "first_person.png");
-    ASSERT_TRUE(firstPerson.has_value());
+    ASSERT_TRUE(firstPerson.has_value()) << program.output();
     EXPECT_LT(sceneimage::countPixels(*firstPerson, firstPerson->whole(), sceneimage::isShipColour),
               50)
         << "the ship is drawn only in Orbit";
@@ -214,7 +214,7 @@ TEST_F(WindowsProgram, ABehaviourKeyAndTheMouseChangeTheView) {
     }
     e2e::pause(1.0);
     const auto turned = shoot(program, "first_person_turned.png");
-    ASSERT_TRUE(turned.has_value());
+    ASSERT_TRUE(turned.has_value()) << program.output();
     const sceneimage::Area view{0, 240, firstPerson->width(), firstPerson->height()};
     EXPECT_GT(sceneimage::meanDifference(*firstPerson, *turned, view), 5.0)
         << "the mouse turned the camera";
@@ -464,7 +464,7 @@ TEST_F(WindowsProgram, TheInstallerInstallsSilentlyAndTheUninstallerRemovesIt) {
         program.focusProgram();
         e2e::pause(3.0);
         const auto first = shoot(program, "installed_first_frame.png");
-        ASSERT_TRUE(first.has_value());
+        ASSERT_TRUE(first.has_value()) << program.output();
         EXPECT_GT(sceneimage::countPixels(*first, first->whole(), sceneimage::isShipColour), 500);
         EXPECT_GT(sceneimage::countPixels(*first, {0, 0, 420, 240}, sceneimage::isHudYellow), 400);
         ASSERT_TRUE(program.press("Escape", 0.5));
