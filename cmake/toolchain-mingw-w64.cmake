@@ -51,8 +51,10 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # One executable without the compiler's DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Tests run under wine: CTest starts them through it.
+# Tests run under wine: CTest starts them through it, by a script that starts
+# a program again when wine failed before it ran (tools/windows).
 find_program(VANTOREL_WINE NAMES wine64 wine)
 if(VANTOREL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTOREL_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    bash ${CMAKE_CURRENT_LIST_DIR}/../tools/windows/wine_test_program.sh ${VANTOREL_WINE})
 endif()
