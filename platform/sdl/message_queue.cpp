@@ -248,13 +248,16 @@ BOOL WaitMessage() {
     // focus back; waiting in slices pumps the queue every slice.
     HeldEvent& slot = heldEvent();
     for (;;) {
-        const Uint64 start = SDL_GetTicks64();
         if (SDL_WaitEventTimeout(&slot.event, waitSliceMilliseconds) == 1) {
             slot.held = true;
             return TRUE;
         }
-        if (SDL_GetTicks64() - start < waitSliceMilliseconds) {
-            return FALSE; // returned before its time: an error, not a time-out
+        // SDL answers 0 for a time-out and for an error alike. Its only error
+        // is an event queue that has been shut down, which a count of the
+        // queue reports; the slice's length cannot tell them apart, as SDL's
+        // wait and its clock may end a slice a millisecond early.
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) < 0) {
+            return FALSE;
         }
     }
 }

@@ -4,6 +4,9 @@
 #include "x_window_probe.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -128,21 +131,24 @@ TEST_F(SdlMessageQueueTest, TerminationSignalClosesTheWindow) {
 }
 
 TEST_F(SdlMessageQueueTest, WaitMessageKeepsTheEventItWokeFor) {
-    // The event arrives from another thread while WaitMessage blocks.
-    const Uint32 id = SDL_GetWindowID(window_->sdlWindow);
-    std::thread sender([id] {
-        SDL_Delay(100);
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        e.window.windowID = id;
-        SDL_PushEvent(&e);
+    // The window manager asks the window to close while WaitMessage blocks,
+    // a few of its quiet slices after it began. The request comes over an X
+    // connection of its own, delivered before the sender ends: nothing is
+    // still on its way to the window when the fixture destroys it.
+    const unsigned long xWindow = xWindowOf(window_->sdlWindow);
+    ASSERT_NE(xWindow, 0u) << "an X window";
+    std::atomic<bool> sent = false;
+    std::thread sender([xWindow, &sent] {
+        SDL_Delay(350);
+        sent = requestCloseAsTheWindowManager(xWindow);
     });
-    EXPECT_TRUE(WaitMessage());
+    EXPECT_TRUE(WaitMessage()) << "a quiet slice is not an error";
     sender.join();
+    ASSERT_TRUE(sent);
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, WM_CLOSE);
+    EXPECT_EQ(message.hwnd, window_);
 }
 
 TEST_F(SdlMessageQueueTest, WaitMessageWakesWhenTheFocusComesBackToAFullScreenWindow) {
@@ -167,13 +173,20 @@ TEST_F(SdlMessageQueueTest, WaitMessageWakesWhenTheFocusComesBackToAFullScreenWi
     ASSERT_EQ(SDL_SetWindowFullscreen(window_->sdlWindow, 0), 0);
     ASSERT_EQ(SDL_SetWindowFullscreen(window_->sdlWindow, SDL_WINDOW_FULLSCREEN), 0);
     ASSERT_TRUE(setXFocus(window_->sdlWindow, true));
+    // A watchdog wakes the wait after three seconds, should the focus never
+    // come; it ends as soon as the focus has come.
+    std::mutex watch;
+    std::condition_variable finished;
+    bool done = false;
     std::atomic<bool> gaveUp = false;
-    std::thread watchdog([&gaveUp] {
-        SDL_Delay(3000);
-        gaveUp = true;
-        SDL_Event wake{};
-        wake.type = SDL_USEREVENT;
-        SDL_PushEvent(&wake);
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(watch);
+        if (!finished.wait_for(lock, std::chrono::seconds(3), [&] { return done; })) {
+            gaveUp = true;
+            SDL_Event wake{};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);
+        }
     });
     bool active = false;
     while (!active && !gaveUp) {
@@ -184,6 +197,11 @@ TEST_F(SdlMessageQueueTest, WaitMessageWakesWhenTheFocusComesBackToAFullScreenWi
         }
     }
     const bool wokenByTheFocus = active && !gaveUp;
+    {
+        const std::lock_guard<std::mutex> lock(watch);
+        done = true;
+    }
+    finished.notify_one();
     watchdog.join();
     SDL_SetWindowFullscreen(window_->sdlWindow, 0);
     EXPECT_TRUE(wokenByTheFocus) << "WaitMessage slept through the focus coming back";

@@ -83,4 +83,55 @@ bool setXFocus(SDL_Window* window, bool focused) {
     return true;
 }
 
+bool requestOnAGoneWindow(SDL_Window* window, GoneWindowRequest request) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    const Window gone =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    if (request == GoneWindowRequest::Message) {
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = gone;
+        message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        message.xclient.format = 8;
+        XSendEvent(display, gone, False, NoEventMask, &message);
+    } else {
+        XMapWindow(display, gone);
+    }
+    XSync(display, False);
+    return true;
+}
+
+unsigned long xWindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return 0;
+    }
+    return info.info.x11.window;
+}
+
+bool requestCloseAsTheWindowManager(unsigned long xWindow) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xWindow;
+    request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    request.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, xWindow, False, NoEventMask, &request) != 0;
+    XSync(display, False); // delivered before this returns
+    XCloseDisplay(display);
+    return sent;
+}
+
 } // namespace window_test
