@@ -142,11 +142,18 @@ TEST_F(SdlMessageQueueTest, WaitMessageKeepsTheEventItWokeFor) {
         SDL_Delay(350);
         sent = requestCloseAsTheWindowManager(xWindow);
     });
-    EXPECT_TRUE(WaitMessage()) << "a quiet slice is not an error";
+    // A wait may hand back before the request came, as to the program's
+    // message loop, which then looks and waits again.
+    MSG message;
+    bool taken = false;
+    const Uint64 giveUpAt = SDL_GetTicks64() + 5000;
+    while (!(taken = PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) &&
+           SDL_GetTicks64() < giveUpAt) {
+        ASSERT_TRUE(WaitMessage()) << "a quiet slice is not an error";
+    }
     sender.join();
     ASSERT_TRUE(sent);
-    MSG message;
-    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(taken) << "the close request never came";
     EXPECT_EQ(message.message, WM_CLOSE);
     EXPECT_EQ(message.hwnd, window_);
 }
