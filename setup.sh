@@ -271,7 +271,7 @@ report_failed_passes() {
 # Windows passes on two (their end-to-end tests run one at a time) and the
 # browser's on the rest.
 run_test_passes_in_lanes() {
-    local processors=("$@") count=$#
+    local processors=("$@")
     local lanes=$root/build/lanes
     rm -rf "$lanes" && mkdir -p "$lanes" || return 1
     local three rest
@@ -280,7 +280,7 @@ run_test_passes_in_lanes() {
     say "lanes: the default tests on processors $rest; the sanitizer tests, the fuzzers and the shuffled run on $three"
     start_lane "$lanes" sanitizer "$three" lane_sanitizer_fuzz_shuffled
     sleep 2 # each lane's xvfb-run -a has taken its screen number before the next looks
-    start_lane "$lanes" default "$rest" lane_default_tests $((count - 3))
+    start_lane "$lanes" default "$rest" lane_default_tests
     wait_for_lanes "$lanes" sanitizer default
     local six windows web
     six=$(processor_list "${processors[@]:0:6}")
@@ -289,25 +289,24 @@ run_test_passes_in_lanes() {
     say "lanes: the soak on processors $six; the Windows passes on $windows; the browser's on $web"
     start_lane "$lanes" soak "$six" run_soak asan-ubsan 2
     start_lane "$lanes" windows "$windows" run_windows_tests
-    start_lane "$lanes" web "$web" ctest --preset web-test -j $((count - 8))
+    start_lane "$lanes" web "$web" lane_web_tests
     wait_for_lanes "$lanes" soak windows web
     local failed=()
     mapfile -t failed < <(cat "$lanes"/*.failed 2>/dev/null)
     report_failed_passes "${failed[@]}"
 }
 
-# Starts a lane in the background: NAME's command on PROCESSORS, its output in
-# LANES/NAME.log, and the names of the passes that failed in LANES/NAME.failed
-# (the command may name them there itself, through LANE_FAILED; if it fails
-# without, the lane's name stands for them).
+# Starts a lane in the background: NAME's command on PROCESSORS (where nproc,
+# and so each pass's -j, counts the lane's own), its output in LANES/NAME.log,
+# and the names of the passes that failed in LANES/NAME.failed (the command
+# may name them there itself, through LANE_FAILED; if it fails without, or the
+# lane cannot be bound to its processors, the lane's name stands for them).
 start_lane() {
     local lanes=$1 name=$2 on=$3
     shift 3
     (
         export LANE_FAILED=$lanes/$name.failed
-        # nproc and ctest's -j inside the lane count its own processors.
-        taskset -cp "$on" "$BASHPID" >/dev/null || exit 1
-        if ! "$@" >"$lanes/$name.log" 2>&1; then
+        if ! { taskset -cp "$on" "$BASHPID" >/dev/null && "$@"; } >"$lanes/$name.log" 2>&1; then
             [ -s "$LANE_FAILED" ] || echo "$name" >>"$LANE_FAILED"
         fi
     ) &
@@ -332,14 +331,18 @@ on_private_display() {
 }
 
 lane_default_tests() {
-    on_private_display ctest --preset default -j "$1"
+    on_private_display ctest --preset default -j "$(nproc)"
+}
+
+lane_web_tests() {
+    ctest --preset web-test -j "$(nproc)"
 }
 
 lane_sanitizer_fuzz_shuffled() {
     local status=0
-    on_private_display ctest --preset asan-ubsan -j 3 || { echo asan-ubsan >>"$LANE_FAILED"; status=1; }
-    ctest --preset fuzz -j 3 || { echo fuzz >>"$LANE_FAILED"; status=1; }
-    on_private_display bash "$root/tools/run_shuffled.sh" build/default 3 ||
+    on_private_display ctest --preset asan-ubsan -j "$(nproc)" || { echo asan-ubsan >>"$LANE_FAILED"; status=1; }
+    ctest --preset fuzz -j "$(nproc)" || { echo fuzz >>"$LANE_FAILED"; status=1; }
+    on_private_display bash "$root/tools/run_shuffled.sh" build/default ||
         { echo shuffled >>"$LANE_FAILED"; status=1; }
     return "$status"
 }
