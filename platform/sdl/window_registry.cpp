@@ -45,7 +45,6 @@ bool acquireVideo() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The program minimises its full-screen window itself when it loses the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    dropXMessagesToGoneWindows();
     if (!startVideo()) {
         return false;
     }

@@ -58,11 +58,6 @@ class DisplayWaitLimit {
 // error and the process ends at once (exit's handlers would use the dead
 // connection and never return).
 void endPromptlyWhenTheDisplayIsLost();
-// On X11, before SDL's video starts: the server's BadWindow for a message
-// sent to a window already destroyed (SDL's wake-up of its own event wait)
-// is dropped, not fatal; every other X error ends the process as before
-// (gone_window_messages_linux.cpp).
-void dropXMessagesToGoneWindows();
 // After SDL has taken SIGINT and SIGTERM: a hang-up ends the program as they
 // do (hangup_posix.cpp).
 void endOnHangUpAsOnTermination();

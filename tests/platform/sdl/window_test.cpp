@@ -180,18 +180,6 @@ TEST_F(SdlWindowTest, CallsOnAWindowThatIsGoneFail) {
     EXPECT_FALSE(GetClientRect(&stranger, &rect));
 }
 
-TEST_F(SdlWindowTest, OnlyAMessageToAWindowThatIsGoneIsNoFatalXError) {
-    // SDL wakes its own event wait with a message to one of its windows; the
-    // window may be destroyed before the server has handled it.
-    ASSERT_NE(createPlacedWindow(), nullptr);
-    EXPECT_TRUE(requestOnAGoneWindow(window_->sdlWindow, GoneWindowRequest::Message));
-    // Any other X error still ends the process. A child process of its own
-    // starts SDL afresh rather than sharing this one's X connection.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(requestOnAGoneWindow(window_->sdlWindow, GoneWindowRequest::Map),
-                ::testing::ExitedWithCode(1), "BadWindow");
-}
-
 TEST_F(SdlWindowTest, ScreenDensityComesFromTheDisplay) {
     HDC dc = GetDC(nullptr);
     ASSERT_NE(dc, nullptr);

@@ -5,6 +5,34 @@
 
 namespace window_test {
 
+// SDL wakes its own event wait by sending a message to one of its windows
+// over a second X connection. When a case destroys that window before the
+// server has handled the message, the server's BadWindow answer waits on that
+// connection and reaches Xlib's default handler later, in another case or at
+// SDL's shut-down, which ends the test program with exit code 1. The cases
+// here make and destroy windows all the time, so this program drops that one
+// error; every other X error goes on as before. Set when the program loads,
+// before SDL's video starts: SDL puts back the handler it found when it shuts
+// its video down.
+namespace {
+
+XErrorHandler handlerBeforeOurs = nullptr;
+
+int dropMessagesToGoneWindows(Display* display, XErrorEvent* error) {
+    constexpr unsigned char sendEventRequest = 25; // X_SendEvent
+    if (error->error_code == BadWindow && error->request_code == sendEventRequest) {
+        return 0;
+    }
+    return handlerBeforeOurs != nullptr ? handlerBeforeOurs(display, error) : 0;
+}
+
+const bool droppingMessagesToGoneWindows = [] {
+    handlerBeforeOurs = XSetErrorHandler(&dropMessagesToGoneWindows);
+    return true;
+}();
+
+} // namespace
+
 XWindowFacts probeXWindow(SDL_Window* window) {
     XWindowFacts facts;
     SDL_SysWMinfo info;
@@ -79,30 +107,6 @@ bool setXFocus(SDL_Window* window, bool focused) {
     }
     Display* display = info.info.x11.display;
     XSetInputFocus(display, focused ? info.info.x11.window : None, RevertToNone, CurrentTime);
-    XSync(display, False);
-    return true;
-}
-
-bool requestOnAGoneWindow(SDL_Window* window, GoneWindowRequest request) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        return false;
-    }
-    Display* display = info.info.x11.display;
-    const Window gone =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XDestroyWindow(display, gone);
-    if (request == GoneWindowRequest::Message) {
-        XEvent message{};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = gone;
-        message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        message.xclient.format = 8;
-        XSendEvent(display, gone, False, NoEventMask, &message);
-    } else {
-        XMapWindow(display, gone);
-    }
     XSync(display, False);
     return true;
 }

@@ -28,13 +28,6 @@ bool windowManagerRunning(SDL_Window* window);
 // server has done it.
 bool setXFocus(SDL_Window* window, bool focused);
 
-// Makes an X window on the SDL window's connection and destroys it, then
-// sends it a message (sendTo) or maps it, and waits for the server's answer:
-// a BadWindow error, handled by whatever X error handler is in place. True
-// once the answer has come back (the process was not ended by it).
-enum class GoneWindowRequest { Message, Map };
-bool requestOnAGoneWindow(SDL_Window* window, GoneWindowRequest request);
-
 // The X window of an SDL window, 0 when it has none.
 unsigned long xWindowOf(SDL_Window* window);
 
