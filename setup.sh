@@ -145,6 +145,21 @@ build_preset() {
     cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$(nproc)"
 }
 
+# Starts the third-party builds for Windows and the browser in the background,
+# their output in build/third_party-TARGET.log. Their configure steps run
+# hundreds of small compiler checks one after another (SDL2's for the browser,
+# about 100 s on two processors), which leaves processors idle; beside the
+# native builds they fill them. The builds that need a prefix call build.sh
+# again later, which waits for this run's lock on the target and then finds
+# its packages built (or, if it failed, tries again and says why).
+start_third_party_builds() {
+    local target
+    say "building the libraries for Windows and the browser in the background (build/third_party-*.log)"
+    for target in x86_64-w64-mingw32 wasm32-emscripten; do
+        bash "$root/tools/third_party/build.sh" "$target" >"build/third_party-$target.log" 2>&1 &
+    done
+}
+
 # Runs a command with an X display: the current one, or a private Xvfb screen.
 with_display() {
     if [ -n "${DISPLAY:-}" ]; then
@@ -262,35 +277,36 @@ report_failed_passes() {
 }
 
 # The lanes, in two rounds (PROCESSORS: the ids this process may use).
-# First, the default tests on all but three processors (their end-to-end
-# tests ask CTest for processors of their own, and the thousand GL resets
-# wait on the X server), beside the sanitizer tests, the fuzzers and then the
-# shuffled run on the other three. Then the soak on six processors (its
-# memory curve wants a fast program: on three, the sanitizer build's
-# allocator is still filling its quarantine after two minutes), beside the
-# Windows passes on two (their end-to-end tests run one at a time) and the
-# browser's on the rest.
+# First, the default tests on all but five processors (their end-to-end
+# tests ask CTest for two processors each, and the thousand GL resets wait on
+# the X server), beside the sanitizer tests, the fuzzers and then the
+# shuffled run on three and the Windows passes on two (their end-to-end tests
+# run one at a time, waiting on wine more than computing). Then the soak on
+# six processors (its memory curve wants a fast program: on three, the
+# sanitizer build's allocator is still filling its quarantine after two
+# minutes), beside the browser's tests on the rest.
 run_test_passes_in_lanes() {
     local processors=("$@")
     local lanes=$root/build/lanes
     rm -rf "$lanes" && mkdir -p "$lanes" || return 1
-    local three rest
+    local three windows rest
     three=$(processor_list "${processors[@]:0:3}")
-    rest=$(processor_list "${processors[@]:3}")
-    say "lanes: the default tests on processors $rest; the sanitizer tests, the fuzzers and the shuffled run on $three"
+    windows=$(processor_list "${processors[@]:3:2}")
+    rest=$(processor_list "${processors[@]:5}")
+    say "lanes: the default tests on processors $rest; the sanitizer tests, the fuzzers and the shuffled run on $three; the Windows passes on $windows"
     start_lane "$lanes" sanitizer "$three" lane_sanitizer_fuzz_shuffled
     sleep 2 # each lane's xvfb-run -a has taken its screen number before the next looks
-    start_lane "$lanes" default "$rest" lane_default_tests
-    wait_for_lanes "$lanes" sanitizer default
-    local six windows web
-    six=$(processor_list "${processors[@]:0:6}")
-    windows=$(processor_list "${processors[@]:6:2}")
-    web=$(processor_list "${processors[@]:8}")
-    say "lanes: the soak on processors $six; the Windows passes on $windows; the browser's on $web"
-    start_lane "$lanes" soak "$six" run_soak asan-ubsan 2
     start_lane "$lanes" windows "$windows" run_windows_tests
+    sleep 2
+    start_lane "$lanes" default "$rest" lane_default_tests
+    wait_for_lanes "$lanes" sanitizer windows default
+    local six web
+    six=$(processor_list "${processors[@]:0:6}")
+    web=$(processor_list "${processors[@]:6}")
+    say "lanes: the soak on processors $six; the browser's tests on $web"
+    start_lane "$lanes" soak "$six" run_soak asan-ubsan 2
     start_lane "$lanes" web "$web" lane_web_tests
-    wait_for_lanes "$lanes" soak windows web
+    wait_for_lanes "$lanes" soak web
     local failed=()
     mapfile -t failed < <(cat "$lanes"/*.failed 2>/dev/null)
     report_failed_passes "${failed[@]}"
@@ -395,6 +411,7 @@ package)
     say "install it with: sudo apt-get install ./$deb   (remove: sudo apt-get remove vantorel)"
     ;;
 test)
+    [ "$variant" = quick ] || start_third_party_builds
     build_preset default
     if [ "$variant" = quick ]; then
         with_display ctest --preset default -j "$(nproc)"

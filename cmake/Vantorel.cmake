@@ -25,8 +25,12 @@ function(vantorel_add_subdirectories)
 endfunction()
 
 # How many processors of its own each end-to-end test's programs run on, when
-# CTest hands out processors (tools/processor_resources.cmake).
-set(VANTOREL_TEST_PROCESSORS 4 CACHE STRING
+# CTest hands out processors (tools/processor_resources.cmake). Two: the
+# program's main thread on one, Mesa's second drawing thread, the X server and
+# the harness's tools on the other. Most of these tests spend their time
+# waiting on the X server or on a clock, so more of them side by side finishes
+# the pass sooner than more processors each.
+set(VANTOREL_TEST_PROCESSORS 2 CACHE STRING
   "Processors each end-to-end test is given when tests run side by side")
 
 # vantorel_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [DISPLAY] [SHOWS_WINDOWS]
@@ -65,7 +69,10 @@ function(vantorel_add_test)
   vantorel_warnings(${T_NAME})
   if(EMSCRIPTEN)
     # Under node, with the real file system (NODERAWFS) and the exit code of main.
-    target_link_options(${T_NAME} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+    # Linked at -O1: the objects are the build's own (-O3), but the link-time
+    # optimisation of the whole module (binaryen's, about 6 s a test program
+    # against 0.4 s) is left to the page, which is what users run.
+    target_link_options(${T_NAME} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -O1)
   endif()
   # The program's layers top down, ahead of the platform implementation they call.
   list(TRANSFORM T_LIBS REPLACE "^vantorel_program$" "${VANTOREL_PROGRAM_LIBRARIES}")
