@@ -87,16 +87,11 @@ build_windows() {
     say "made $(ls build/windows/vantorel-*-win64.zip) and $(ls build/windows/vantorel-*-win64-setup.exe)"
 }
 
-# The Windows tests: the unit and fake-based suites cross-built and run under
-# wine, then the zip and the installer driven from Linux under wine on
-# private Xvfb screens (the windows-e2e test preset), both on the one wine
-# prefix of the Windows passes with a private home (wine_environment).
-test_windows() {
-    build_windows windows-test || return 1
-    run_windows_tests
-}
-
-# The Windows passes on what build_windows windows-test made.
+# The Windows passes on what build_windows windows-test made: the unit and
+# fake-based suites cross-built and run under wine, then the zip and the
+# installer driven from Linux under wine on private Xvfb screens (the
+# windows-e2e test preset), both on the one wine prefix of the Windows passes
+# with a private home (wine_environment).
 run_windows_tests() {
     local status=0
     # In a subshell: the private home stays out of the passes after this one.
@@ -143,6 +138,25 @@ start_persistent_wine_server() {
 
 build_preset() {
     cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$(nproc)"
+}
+
+# Builds the Windows program with its tests (and packs it) and then the
+# browser's, in the background beside the native builds, into
+# build/cross-builds.log: each build has steps that run one at a time (CMake's
+# configure, packing, compressing the page's data), which the other fills.
+start_cross_builds() {
+    say "building the Windows and the browser tests in the background (build/cross-builds.log)"
+    { build_windows windows-test && build_web_tests; } >build/cross-builds.log 2>&1 &
+    cross_builds=$!
+}
+
+# Waits for start_cross_builds, shows its output and fails if it failed.
+wait_for_cross_builds() {
+    local status=0
+    wait "$cross_builds" || status=$?
+    cat build/cross-builds.log
+    [ "$status" -eq 0 ] || say "the Windows or the browser build failed (build/cross-builds.log)"
+    return "$status"
 }
 
 # Starts the third-party builds for Windows and the browser in the background,
@@ -200,16 +214,11 @@ build_web() {
     cmake --build --preset web -j "$(nproc)"
 }
 
-# The browser's tests: the logic and fake-based suites under node, then the
-# page in headless Chromium (puppeteer-core and pngjs from npm, into the build
-# folder, as tests/web/package-lock.json pins them). The web-test build makes
-# the page beside the tests, from the same objects, so the page is compiled
-# once.
-test_web() {
-    build_web_tests || return 1
-    ctest --preset web-test -j "$(nproc)"
-}
-
+# The browser's tests' build: the logic and fake-based suites for node, and
+# the page for headless Chromium (puppeteer-core and pngjs from npm, into the
+# build folder, as tests/web/package-lock.json pins them). The web-test build
+# makes the page beside the tests, from the same objects, so the page is
+# compiled once.
 build_web_tests() {
     local prefix
     prefix=$(bash "$root/tools/third_party/build.sh" wasm32-emscripten | tail -n1) || return 1
@@ -243,15 +252,17 @@ processor_list() { local IFS=,; echo "$*"; }
 # shuffled, three times (tools/run_shuffled.sh); the sanitizer tests (not the
 # end-to-end ones); the fuzzers for 20 s each; two minutes of random use of
 # the sanitizer build with its memory watched (the soak); the Windows passes
-# under wine and the browser build's tests. With fewer than nine processors
-# they run one after the other. With more, most of them wait on an X server,
-# wine or a browser rather than compute, so they run side by side in lanes,
-# each on processors of its own, each display test on a private Xvfb screen.
+# under wine and the browser build's tests. With fewer than twelve
+# processors they run one after the other. With more, they run side by side
+# in lanes, each on processors of its own, each display test on a private
+# Xvfb screen: several of them wait on an X server, wine, a browser or a
+# clock as much as they compute, and their fixed floors (one Windows test at
+# a time, the soak's two minutes) then overlap.
 # Fails when any pass fails.
 run_test_passes() {
     local processors
     mapfile -t processors < <(own_processors)
-    if [ ${#processors[@]} -lt 9 ]; then
+    if [ ${#processors[@]} -lt 12 ]; then
         run_test_passes_in_turn
     else
         run_test_passes_in_lanes "${processors[@]}"
@@ -265,8 +276,8 @@ run_test_passes_in_turn() {
     with_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
     ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
     run_soak asan-ubsan 2 || failed+=(soak)
-    test_windows || failed+=(windows)
-    test_web || failed+=(web)
+    run_windows_tests || failed+=(windows)
+    run_web_tests || failed+=(web)
     report_failed_passes "${failed[@]}"
 }
 
@@ -276,37 +287,40 @@ report_failed_passes() {
     return 1
 }
 
-# The lanes, in two rounds (PROCESSORS: the ids this process may use).
-# First, the default tests on all but five processors (their end-to-end
-# tests ask CTest for two processors each, and the thousand GL resets wait on
-# the X server), beside the sanitizer tests, the fuzzers and then the
-# shuffled run on three and the Windows passes on two (their end-to-end tests
-# run one at a time, waiting on wine more than computing). Then the soak on
-# six processors (its memory curve wants a fast program: on three, the
-# sanitizer build's allocator is still filling its quarantine after two
-# minutes), beside the browser's tests on the rest.
+# The lanes (PROCESSORS: the ids this process may use). The Windows passes
+# run on two processors from the start to the end (their end-to-end tests
+# run one at a time, waiting on wine more than computing). Beside them, first
+# the default tests on all but five processors (their end-to-end tests ask
+# CTest for two processors each, and the thousand GL resets wait on the X
+# server) and the sanitizer tests and then the shuffled run on three. Then the
+# soak on six processors (its memory curve wants a fast program: on three,
+# the sanitizer build's allocator is still filling its quarantine after two
+# minutes), the fuzzers on two (each runs for a fixed time) and the browser's
+# tests on the rest.
 run_test_passes_in_lanes() {
     local processors=("$@")
     local lanes=$root/build/lanes
     rm -rf "$lanes" && mkdir -p "$lanes" || return 1
-    local three windows rest
-    three=$(processor_list "${processors[@]:0:3}")
-    windows=$(processor_list "${processors[@]:3:2}")
+    local windows three rest
+    windows=$(processor_list "${processors[@]:0:2}")
+    three=$(processor_list "${processors[@]:2:3}")
     rest=$(processor_list "${processors[@]:5}")
-    say "lanes: the default tests on processors $rest; the sanitizer tests, the fuzzers and the shuffled run on $three; the Windows passes on $windows"
-    start_lane "$lanes" sanitizer "$three" lane_sanitizer_fuzz_shuffled
-    sleep 2 # each lane's xvfb-run -a has taken its screen number before the next looks
+    say "lanes: the Windows passes on processors $windows; the sanitizer tests and the shuffled run on $three; the default tests on $rest"
     start_lane "$lanes" windows "$windows" run_windows_tests
+    sleep 2 # each lane's xvfb-run -a has taken its screen number before the next looks
+    start_lane "$lanes" sanitizer "$three" lane_sanitizer_shuffled
     sleep 2
     start_lane "$lanes" default "$rest" lane_default_tests
-    wait_for_lanes "$lanes" sanitizer windows default
-    local six web
-    six=$(processor_list "${processors[@]:0:6}")
-    web=$(processor_list "${processors[@]:6}")
-    say "lanes: the soak on processors $six; the browser's tests on $web"
+    wait_for_lanes "$lanes" sanitizer default
+    local six two web
+    six=$(processor_list "${processors[@]:2:6}")
+    two=$(processor_list "${processors[@]:8:2}")
+    web=$(processor_list "${processors[@]:10}")
+    say "lanes: the soak on processors $six; the fuzzers on $two; the browser's tests on $web"
     start_lane "$lanes" soak "$six" run_soak asan-ubsan 2
-    start_lane "$lanes" web "$web" lane_web_tests
-    wait_for_lanes "$lanes" soak web
+    start_lane "$lanes" fuzz "$two" ctest --preset fuzz -j 2
+    start_lane "$lanes" web "$web" run_web_tests
+    wait_for_lanes "$lanes" soak fuzz web windows
     local failed=()
     mapfile -t failed < <(cat "$lanes"/*.failed 2>/dev/null)
     report_failed_passes "${failed[@]}"
@@ -350,14 +364,13 @@ lane_default_tests() {
     on_private_display ctest --preset default -j "$(nproc)"
 }
 
-lane_web_tests() {
+run_web_tests() {
     ctest --preset web-test -j "$(nproc)"
 }
 
-lane_sanitizer_fuzz_shuffled() {
+lane_sanitizer_shuffled() {
     local status=0
     on_private_display ctest --preset asan-ubsan -j "$(nproc)" || { echo asan-ubsan >>"$LANE_FAILED"; status=1; }
-    ctest --preset fuzz -j "$(nproc)" || { echo fuzz >>"$LANE_FAILED"; status=1; }
     on_private_display bash "$root/tools/run_shuffled.sh" build/default ||
         { echo shuffled >>"$LANE_FAILED"; status=1; }
     return "$status"
@@ -411,16 +424,17 @@ package)
     say "install it with: sudo apt-get install ./$deb   (remove: sudo apt-get remove vantorel)"
     ;;
 test)
-    [ "$variant" = quick ] || start_third_party_builds
-    build_preset default
     if [ "$variant" = quick ]; then
+        build_preset default
         with_display ctest --preset default -j "$(nproc)"
     else
+        start_third_party_builds
+        start_cross_builds
+        build_preset default
         build_preset asan-ubsan
         cmake --preset fuzz >/dev/null
         cmake --build --preset fuzz -j "$(nproc)"
-        build_windows windows-test
-        build_web_tests
+        wait_for_cross_builds
         run_test_passes
     fi
     ;;
