@@ -11,7 +11,12 @@
 //    ended with the "Save the session" button) is downloaded as
 //    vantorel-session.vses and replays in the Linux program with exit code 0.
 //
-//   node tests/web/session_exchange_test.js PAGE_DIR LINUX_PROGRAM OUTPUT_DIR
+// The first two replay in a browser of the recording's screen size, with the
+// page's own recording; the other screen and the full-screen recording are a
+// part of their own (PART "screens"), so that the two parts, a few minutes of
+// drawing each, can run side by side.
+//
+//   node tests/web/session_exchange_test.js PAGE_DIR LINUX_PROGRAM OUTPUT_DIR [exchange|screens]
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
@@ -19,9 +24,10 @@ const { serve, baseUrl, withChromium } = require('./chromium');
 const { failures, check, sleep, firstFramePresented, openPage } = require('./page_checks');
 
 const root = path.resolve(__dirname, '..', '..');
-const [pageDir, linuxProgram, outputDir] = process.argv.slice(2).map((p) => path.resolve(p));
-if (!pageDir || !linuxProgram || !outputDir) {
-  console.error('usage: node session_exchange_test.js PAGE_DIR LINUX_PROGRAM OUTPUT_DIR');
+const [pageDir, linuxProgram, outputDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+const part = process.argv[5] || 'exchange';
+if (!pageDir || !linuxProgram || !outputDir || !['exchange', 'screens'].includes(part)) {
+  console.error('usage: node session_exchange_test.js PAGE_DIR LINUX_PROGRAM OUTPUT_DIR [exchange|screens]');
   process.exit(2);
 }
 const linuxSession = path.join(root, 'tests', 'sessions', 'linux.vses');
@@ -130,55 +136,64 @@ async function run() {
                                         '/linux-full-screen.vses': fullScreenSession });
   const base = baseUrl(server);
   try {
-    await withChromium(async (chromium) => {
-      const same = await replayIn(chromium, base, { width: 1920, height: 1080 }, 'replay-1920.png');
-      check(same.code === 0, 'the Linux recording replays in the page with exit code 0 (' + same.code +
-            ': ' + same.says + ')');
-      check(same.buffer[0] === 960 && same.buffer[1] === 540,
-            'the drawing buffer is the recording\'s 960 x 540 (' + same.buffer.join(' x ') + ')');
-      check(same.errors.length === 0, 'no page errors: ' + same.errors.join('; '));
-
-      const recorded = await recordInPage(chromium, base);
-      check(recorded.code === 0, 'the recording page ends with exit code 0 (' + recorded.code + ')');
-      check(fs.existsSync(recorded.file), 'the browser downloads vantorel-session.vses');
-      if (fs.existsSync(recorded.file)) {
-        let status = 0;
-        let output = '';
-        try {
-          output = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', linuxProgram,
-                                             '--replay', recorded.file, '--stats'],
-                                { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-        } catch (e) {
-          status = e.status;
-          output = String(e.stdout) + String(e.stderr);
-        }
-        check(status === 0, 'the page\'s recording replays in the Linux program with exit code 0 (' +
-              status + ': ' + output.trim() + ')');
-      }
-      check(recorded.errors.length === 0, 'no page errors while recording: ' + recorded.errors.join('; '));
-    });
-    // Another screen and window: the page takes the recording's screen.
-    await withChromium(async (chromium) => {
-      const other = await replayIn(chromium, base, { width: 1280, height: 800 }, 'replay-1280.png');
-      check(other.code === 0, 'on a 1280 x 800 screen the Linux recording replays with exit code 0 (' +
-            other.code + ': ' + other.says + ')');
-      check(other.buffer[0] === 960 && other.buffer[1] === 540,
-            'the drawing buffer is still the recording\'s 960 x 540 (' + other.buffer.join(' x ') + ')');
-      const full = await replayIn(chromium, base, { width: 1280, height: 800 }, 'replay-full-screen.png',
-                                  'linux-full-screen.vses');
-      check(full.code === 0, 'a recording that goes full screen replays with exit code 0 (' + full.code +
-            ': ' + full.says + ')');
-      check(full.largest[0] === 1920 && full.largest[1] === 1080,
-            'its full screen is a 1920 x 1080 drawing buffer (' + full.largest.join(' x ') + ')');
-      check(!full.browserFullScreen, 'the browser is never asked for full screen');
-      check(full.errors.length === 0, 'no page errors: ' + full.errors.join('; '));
-    }, { width: 1280, height: 800 });
+    await (part === 'exchange' ? sameScreenAndExchange(base) : otherScreens(base));
   } finally {
     server.close();
   }
   if (failures.length > 0) {
     throw new Error(failures.length + ' check(s) failed');
   }
+}
+
+// The recording's own screen, and a session recorded in the page replayed in
+// the Linux program.
+async function sameScreenAndExchange(base) {
+  await withChromium(async (chromium) => {
+    const same = await replayIn(chromium, base, { width: 1920, height: 1080 }, 'replay-1920.png');
+    check(same.code === 0, 'the Linux recording replays in the page with exit code 0 (' + same.code +
+          ': ' + same.says + ')');
+    check(same.buffer[0] === 960 && same.buffer[1] === 540,
+          'the drawing buffer is the recording\'s 960 x 540 (' + same.buffer.join(' x ') + ')');
+    check(same.errors.length === 0, 'no page errors: ' + same.errors.join('; '));
+
+    const recorded = await recordInPage(chromium, base);
+    check(recorded.code === 0, 'the recording page ends with exit code 0 (' + recorded.code + ')');
+    check(fs.existsSync(recorded.file), 'the browser downloads vantorel-session.vses');
+    if (fs.existsSync(recorded.file)) {
+      let status = 0;
+      let output = '';
+      try {
+        output = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', linuxProgram,
+                                           '--replay', recorded.file, '--stats'],
+                              { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+      } catch (e) {
+        status = e.status;
+        output = String(e.stdout) + String(e.stderr);
+      }
+      check(status === 0, 'the page\'s recording replays in the Linux program with exit code 0 (' +
+            status + ': ' + output.trim() + ')');
+    }
+    check(recorded.errors.length === 0, 'no page errors while recording: ' + recorded.errors.join('; '));
+  });
+}
+
+// Another screen and window: the page takes the recording's screen.
+async function otherScreens(base) {
+  await withChromium(async (chromium) => {
+    const other = await replayIn(chromium, base, { width: 1280, height: 800 }, 'replay-1280.png');
+    check(other.code === 0, 'on a 1280 x 800 screen the Linux recording replays with exit code 0 (' +
+          other.code + ': ' + other.says + ')');
+    check(other.buffer[0] === 960 && other.buffer[1] === 540,
+          'the drawing buffer is still the recording\'s 960 x 540 (' + other.buffer.join(' x ') + ')');
+    const full = await replayIn(chromium, base, { width: 1280, height: 800 }, 'replay-full-screen.png',
+                                'linux-full-screen.vses');
+    check(full.code === 0, 'a recording that goes full screen replays with exit code 0 (' + full.code +
+          ': ' + full.says + ')');
+    check(full.largest[0] === 1920 && full.largest[1] === 1080,
+          'its full screen is a 1920 x 1080 drawing buffer (' + full.largest.join(' x ') + ')');
+    check(!full.browserFullScreen, 'the browser is never asked for full screen');
+    check(full.errors.length === 0, 'no page errors: ' + full.errors.join('; '));
+  }, { width: 1280, height: 800 });
 }
 
 run().catch((e) => {
