@@ -107,6 +107,7 @@ class WindowsProgram : public ::testing::Test {
             GTEST_SKIP() << zip() << " is missing: ./setup.sh windows makes it";
         }
         ASSERT_TRUE(screen_.ok()) << "Xvfb did not start";
+        windows_packages::endTheWineServer();
         ASSERT_TRUE(fs::is_regular_file(zip())) << zip() << " is missing: run ./setup.sh windows";
         ASSERT_FALSE(scratch_.path().empty());
     }

@@ -47,4 +47,9 @@ void prepareTheSharedWinePrefix() {
     }
 }
 
+void endTheWineServer() {
+    e2e::runCommand("", {"wineserver", "-k"});
+    e2e::runCommand("", {"wineserver", "-w"});
+}
+
 } // namespace windows_packages

@@ -33,4 +33,11 @@ bool skipped();
 // when it is not there yet.
 void prepareTheSharedWinePrefix();
 
+// Ends the prefix's wine server, and every program still on it, and waits
+// until it has gone, so that a case starts on a server of its own. wine keeps
+// a server a few seconds after its last program, and with it the desktop of
+// the case before, on an X screen that case has closed: a program started on
+// it may find no display ("No displays available").
+void endTheWineServer();
+
 } // namespace windows_packages
