@@ -305,11 +305,10 @@ report_failed_passes() {
 # run one at a time, waiting on wine more than computing). Beside them, first
 # the default tests on all but five processors (their end-to-end tests ask
 # CTest for two processors each, and the thousand GL resets wait on the X
-# server) and the sanitizer tests and then the shuffled run on three. Then the
-# soak on six processors (its memory curve wants a fast program: on three,
-# the sanitizer build's allocator is still filling its quarantine after two
-# minutes), the fuzzers on two (each runs for a fixed time) and the browser's
-# tests on the rest.
+# server) and, on three, the sanitizer tests, the fuzzers and then the
+# shuffled run. Then the soak on six processors (its memory curve wants a
+# fast program: on three, the sanitizer build's allocator is still filling
+# its quarantine after two minutes) and the browser's tests on the rest.
 run_test_passes_in_lanes() {
     local processors=("$@")
     local lanes=$root/build/lanes
@@ -318,22 +317,20 @@ run_test_passes_in_lanes() {
     windows=$(processor_list "${processors[@]:0:2}")
     three=$(processor_list "${processors[@]:2:3}")
     rest=$(processor_list "${processors[@]:5}")
-    say "lanes: the Windows passes on processors $windows; the sanitizer tests and the shuffled run on $three; the default tests on $rest"
+    say "lanes: the Windows passes on processors $windows; the sanitizer tests, the fuzzers and the shuffled run on $three; the default tests on $rest"
     start_lane "$lanes" windows "$windows" run_windows_tests
     sleep 2 # each lane's xvfb-run -a has taken its screen number before the next looks
-    start_lane "$lanes" sanitizer "$three" lane_sanitizer_shuffled
+    start_lane "$lanes" sanitizer "$three" lane_sanitizer_fuzz_shuffled
     sleep 2
     start_lane "$lanes" default "$rest" lane_default_tests
     wait_for_lanes "$lanes" sanitizer default
-    local six two web
+    local six web
     six=$(processor_list "${processors[@]:2:6}")
-    two=$(processor_list "${processors[@]:8:2}")
-    web=$(processor_list "${processors[@]:10}")
-    say "lanes: the soak on processors $six; the fuzzers on $two; the browser's tests on $web"
+    web=$(processor_list "${processors[@]:8}")
+    say "lanes: the soak on processors $six; the browser's tests on $web"
     start_lane "$lanes" soak "$six" run_soak asan-ubsan 2
-    start_lane "$lanes" fuzz "$two" ctest --preset fuzz -j 2
     start_lane "$lanes" web "$web" run_web_tests
-    wait_for_lanes "$lanes" soak fuzz web windows
+    wait_for_lanes "$lanes" soak web windows
     local failed=()
     mapfile -t failed < <(cat "$lanes"/*.failed 2>/dev/null)
     report_failed_passes "${failed[@]}"
@@ -381,9 +378,10 @@ run_web_tests() {
     ctest --preset web-test -j "$(nproc)"
 }
 
-lane_sanitizer_shuffled() {
+lane_sanitizer_fuzz_shuffled() {
     local status=0
     on_private_display ctest --preset asan-ubsan -j "$(nproc)" || { echo asan-ubsan >>"$LANE_FAILED"; status=1; }
+    ctest --preset fuzz -j "$(nproc)" || { echo fuzz >>"$LANE_FAILED"; status=1; }
     on_private_display bash "$root/tools/run_shuffled.sh" build/default ||
         { echo shuffled >>"$LANE_FAILED"; status=1; }
     return "$status"
