@@ -253,7 +253,8 @@ processor_list() { local IFS=,; echo "$*"; }
 # end-to-end ones); the fuzzers for 20 s each; two minutes of random use of
 # the sanitizer build with its memory watched (the soak); the Windows passes
 # under wine and the browser build's tests. With fewer than twelve
-# processors they run mostly one after the other. With more, they run side by side
+# processors they run one after the other (on two processors, the browser's
+# tests beside the Windows passes missed their timings). With more, they run side by side
 # in lanes, each on processors of its own, each display test on a private
 # Xvfb screen: several of them wait on an X server, wine, a browser or a
 # clock as much as they compute, and their fixed floors (one Windows test at
@@ -269,28 +270,15 @@ run_test_passes() {
     fi
 }
 
-# With fewer processors than the lanes want, the passes run one after the
-# other but for two pairs, each of a pair on a screen of its own: the
-# shuffled run, which mostly waits on its X server, beside the sanitizer
-# tests, and the Windows passes, which wait on wine a third of their time,
-# beside the browser's. The one in the background writes build/NAME.log,
-# shown when it ends.
 run_test_passes_in_turn() {
-    local failed=() shuffled windows
+    local failed=()
     with_display ctest --preset default -j "$(nproc)" || failed+=(default)
-    on_private_display bash "$root/tools/run_shuffled.sh" build/default >build/shuffled.log 2>&1 &
-    shuffled=$!
-    sleep 2 # its xvfb-run -a has taken its screen number before the next looks
-    on_private_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
-    wait "$shuffled" || failed+=(shuffled)
-    cat build/shuffled.log
+    with_display bash "$root/tools/run_shuffled.sh" build/default || failed+=(shuffled)
+    with_display ctest --preset asan-ubsan -j "$(nproc)" || failed+=(asan-ubsan)
     ctest --preset fuzz -j "$(nproc)" || failed+=(fuzz)
     run_soak asan-ubsan 2 || failed+=(soak)
-    run_windows_tests >build/windows-passes.log 2>&1 &
-    windows=$!
+    run_windows_tests || failed+=(windows)
     run_web_tests || failed+=(web)
-    wait "$windows" || failed+=(windows)
-    cat build/windows-passes.log
     report_failed_passes "${failed[@]}"
 }
 
