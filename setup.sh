@@ -159,19 +159,16 @@ wait_for_cross_builds() {
     return "$status"
 }
 
-# Starts the third-party builds for Windows and the browser in the background,
-# their output in build/third_party-TARGET.log. Their configure steps run
-# hundreds of small compiler checks one after another (SDL2's for the browser,
-# about 100 s on two processors), which leaves processors idle; beside the
-# native builds they fill them. The builds that need a prefix call build.sh
+# Starts the browser's third-party build in the background (its output in
+# build/third_party-wasm32-emscripten.log) while the cross builds do the
+# Windows ones and the Windows program: its configure steps run hundreds of
+# small compiler checks one after another (SDL2's, about 100 s on two
+# processors), which leaves processors idle. build_web_tests calls build.sh
 # again later, which waits for this run's lock on the target and then finds
 # its packages built (or, if it failed, tries again and says why).
-start_third_party_builds() {
-    local target
-    say "building the libraries for Windows and the browser in the background (build/third_party-*.log)"
-    for target in x86_64-w64-mingw32 wasm32-emscripten; do
-        bash "$root/tools/third_party/build.sh" "$target" >"build/third_party-$target.log" 2>&1 &
-    done
+start_browser_libraries_build() {
+    say "building the libraries for the browser in the background (build/third_party-wasm32-emscripten.log)"
+    bash "$root/tools/third_party/build.sh" wasm32-emscripten >build/third_party-wasm32-emscripten.log 2>&1 &
 }
 
 # Runs a command with an X display: the current one, or a private Xvfb screen.
@@ -427,7 +424,7 @@ test)
         build_preset default
         with_display ctest --preset default -j "$(nproc)"
     else
-        start_third_party_builds
+        start_browser_libraries_build
         start_cross_builds
         build_preset default
         build_preset asan-ubsan
